@@ -1,0 +1,54 @@
+#pragma once
+
+// Helpers shared by the dictionary tests: a fresh folder per test under KELVANOR_TEST_OUT and
+// whole-file reads and writes.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace kelvanor::dict::testing {
+
+inline std::string TestDataPath(const std::string &relative) {
+  const char *root = std::getenv("KELVANOR_TEST_DATA");
+  return std::string(root ? root : "tests/data") + "/" + relative;
+}
+
+// An empty folder named after the running test.
+inline std::string FreshFolder() {
+  const char *out = std::getenv("KELVANOR_TEST_OUT");
+  const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::filesystem::path folder = std::filesystem::path(out ? out : "/tmp") / "dict" /
+                                       (std::string(info->test_suite_name()) + "." + info->name());
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder.string();
+}
+
+inline std::string ReadAll(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void WriteAll(const std::string &path, const std::string &data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
+
+// The lines joined with CR LF after each, as the program writes them.
+inline std::string CrLf(const std::vector<std::string> &lines) {
+  std::string data;
+  for (const std::string &line : lines) data += line + "\r\n";
+  return data;
+}
+
+// The example tree: FOOD / FRUIT / APPLE* (1), ORANGE (2) / BREAD (1) / ICE_CREAM (1).
+inline std::vector<std::string> ExampleTree() {
+  return {"FOOD", "\tFRUIT", "\t\tAPPLE* (1)", "\t\tORANGE (2)", "\tBREAD (1)", "\tICE_CREAM (1)"};
+}
+
+}  // namespace kelvanor::dict::testing
