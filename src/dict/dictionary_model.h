@@ -1,0 +1,154 @@
+#pragma once
+
+// The in-memory dictionary model that every counting run rebuilds from the dictionary files, and
+// the options that steer it. The viewers' outlines are the master copies of the files; the model
+// follows them only through BuildDictionaryModel.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/string_list.h"
+#include "dict/outline.h"
+#include "engine/scanner.h"
+
+namespace kelvanor::app {
+class UserInterface;
+}
+
+namespace kelvanor::dict {
+
+// The dictionary options, named after their controls on the Dictionaries and Options pages. The
+// start-up code fills it from Options and copies back what the dictionary operations change
+// (`SubstitutionActive` when a file is missing, `Overlap` when the user enables overlaps,
+// `ChangeL` after a ".SUB" conversion, `IncludeLevelMax`).
+struct DictionaryOptions {
+  bool ExclusionActive = true;     // "&Exclusion:": use the exclusion list
+  std::string ExclusionL;          // exclusion file path
+  bool SubstitutionActive = true;  // "&Inclusion:": use the inclusion dictionary
+  std::string ChangeL;             // inclusion file path
+  int IncludeLevel = 1;            // "Level of analysis:" L, 1 .. depth of the dictionary
+  int IncludeLevelMax = 1;         // the largest level "Level of analysis:" offers
+  bool CatOnly = true;             // "Categories only": at level L use the nearest category node
+  bool Collapse = false;           // "Use full path as category name": levels 1..L joined by "/"
+  bool Overlap = false;         // "Allow overlaps": a word under several categories counts in all
+  bool ExcludeCName = true;     // "Exclude words equal to category names from categories"
+  bool CanSelect = false;       // "Select items": only checked word entries take part
+  engine::ScannerOptions Text;  // character classes and case folding ("Case sensitive")
+};
+
+// The viewers' outlines: `ListBox` the inclusion dictionary, `EListBox` the exclusion list (one
+// top-level node a line). The Session owns them; the Dictionaries page draws them.
+struct DictionaryOutlines {
+  Outline ListBox;
+  Outline EListBox;
+};
+
+// A pattern list: the wildcard and phrase entries of a dictionary list in the order of
+// OrderPatterns, with the index that lets a lookup try only the patterns that can match a word.
+struct PatternList {
+  std::vector<std::string> Entries;
+
+  // Filled by PreparePatternLists.
+  struct Pattern {
+    int ListIndex = -1;                 // the first equal entry of the dictionary list
+    bool Wild = false;                  // holds "*" or "?"
+    std::vector<std::string> Elements;  // the entry split at "_" (phrases only)
+  };
+  std::vector<Pattern> Patterns;
+  // Wildcard step: the positions (in Entries order) of the patterns beginning with a given
+  // character, and of those beginning with "*" or "?".
+  std::array<std::vector<int>, 256> ByFirstChar;
+  std::vector<int> WildFirst;
+  // Phrase step: phrase positions by their first element when it has no wildcard, and the
+  // positions of phrases whose first element has one.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::vector<int>, Hash, std::equal_to<>> PhraseByFirst;
+  std::vector<int> PhraseWildFirst;
+};
+
+// Exact lookup of a list: every distinct text with its first index and the number of equal
+// entries from there.
+struct ExactIndex {
+  struct Run {
+    int First = -1;
+    int Count = 0;
+  };
+  std::unordered_map<std::string, Run, PatternList::Hash, std::equal_to<>> Runs;
+  int PreparedCount = -1;  // the list's Count when built; -1 when not built
+};
+
+// The engine's dictionary lists. The Session owns one.
+struct DictionaryModel {
+  // One entry per inclusion word node (after PrepareText) with its ItemTypeS {Weight, Category};
+  // sorted, duplicates accepted, equal texts in file order.
+  core::TS_StringList InclusionDict{true, core::Duplicates::Accept};
+  // One entry per category name, WordCounts slot 5 = 0-based order of first appearance.
+  core::TS_StringList IncludedWords{true, core::Duplicates::Ignore};
+  // The exclusion entries (after PrepareText), sorted.
+  core::TS_StringList ExclusionWords{true, core::Duplicates::Ignore};
+  PatternList InclusionPatterns;
+  PatternList ExclusionPatterns;
+  bool HasInclusionWildcards = false;
+  bool HasInclusionPhrases = false;
+  bool HasExclusionWildcards = false;
+  bool HasExclusionPhrases = false;
+  // Text words (or joined phrase texts) coded through a pattern or phrase; sorted.
+  core::TS_StringList PatternMatches{true, core::Duplicates::Ignore};
+  // After a successful lookup with overlaps allowed: the further entries equal to the match.
+  std::vector<int> OverlapHits;
+  // Text words consumed by the last successful lookup.
+  int PhraseLength = 1;
+  // "Allow overlaps" as the last build left it; Lookup reads it.
+  bool AllowOverlaps = false;
+
+  ExactIndex InclusionIndex;
+  ExactIndex ExclusionIndex;
+};
+
+// A path element that holds " (" is a word entry.
+inline bool IsWordEntryText(std::string_view text) {
+  return text.find(" (") != text.npos;
+}
+
+// The category a dictionary line codes to at level `level` (1-based) from its path elements
+// P1..P10 (empty beyond the line's depth). Empty when the line has no category at that level.
+std::string CategoryOf(const std::array<std::string, Outline::MaxLevel> &path, int level,
+                       const DictionaryOptions &options);
+
+// Orders a pattern list: the leading run of entries beginning with "*" or "?" stays in front;
+// every entry after it is put in reverse order, so that among patterns sharing a beginning the
+// longer one is tried first.
+void OrderPatterns(std::vector<std::string> &patterns);
+
+// Rebuilds the pattern lists, their flags and the exact indexes of both lists from
+// InclusionDict and ExclusionWords. Call again after changing either list.
+void PreparePatternLists(DictionaryModel &model);
+
+// What a build ended with.
+struct BuildResult {
+  bool Aborted = false;  // the user chose Abort at the overlap question (StopRequested is set)
+  int Overlaps = 0;      // distinct entries under several categories (counted with overlaps off)
+};
+
+// Rebuilds the scanner's character sets and every list of the model from the viewers and files:
+// writes the viewers into their files first (they are the master copies), loads the exclusion
+// list, builds InclusionDict and IncludedWords at level `IncludeLevel`, asks about overlaps
+// (Yes / Abort / Ignore) when they are not allowed, and prepares the pattern lists.
+// Throws DictionaryError (naming the file, the line and the text) for a weight that is not a
+// number and for unreadable files; the model is then left empty.
+BuildResult BuildDictionaryModel(DictionaryModel &model, DictionaryOutlines &outlines,
+                                 DictionaryOptions &options, engine::TextScanner &scanner,
+                                 app::UserInterface &ui);
+
+// Loads ExclusionWords from the exclusion file (entries after PrepareText, sorted); empty when the
+// file does not exist. Prepares the exclusion patterns.
+void LoadExclusionWords(DictionaryModel &model, const std::string &path,
+                        const engine::TextScanner &scanner);
+
+}  // namespace kelvanor::dict

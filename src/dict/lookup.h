@@ -1,0 +1,43 @@
+#pragma once
+
+// Matching text words against the dictionary lists: exact entries, wildcard patterns ("*" any
+// run of characters, "?" one character) and phrases (elements joined by "_" that match several
+// consecutive text words).
+
+#include <string_view>
+
+#include "dict/dictionary_model.h"
+#include "engine/scanner.h"
+
+namespace kelvanor::dict {
+
+// True when the whole text matches the whole pattern; "*" matches any run of characters (also
+// none), "?" exactly one; all other characters must be equal (case-sensitive).
+bool GlobMatch(std::string_view pattern, std::string_view text);
+
+enum class DictionaryList { Inclusion, Exclusion };
+
+// Looks a text word up in InclusionDict (with InclusionPatterns) or ExclusionWords (with
+// ExclusionPatterns). Returns the index of the matching entry (the first of equal entries) or -1.
+// Sets model.PhraseLength (1, or the number of elements of a matched phrase); with overlaps
+// allowed, a match replaces model.OverlapHits by the indices of the further equal entries. Words
+// coded through a pattern or phrase are added to model.PatternMatches when notePatternMatches
+// holds (the inclusion dictionary, and the record filter).
+//
+// Phrases read the following words from `ahead` (the rest of the text after the word and the
+// scan's bracket state) with the scanner's look-ahead, upper-cased per PrepareText; the look-ahead
+// passed in is not changed. Without one, only one-word matches are possible.
+//
+// Exact lookups go through a hash index, and only the patterns that can match the word's first
+// character (or, for phrases, its first element) are tried, in pattern-list order, so the result
+// is the first match of that order.
+int Lookup(DictionaryModel &model, DictionaryList list, std::string_view word,
+           const engine::TextScanner &scanner, const engine::LookAhead *ahead,
+           bool notePatternMatches);
+
+inline int Lookup(DictionaryModel &model, DictionaryList list, std::string_view word,
+                  const engine::TextScanner &scanner, const engine::LookAhead *ahead = nullptr) {
+  return Lookup(model, list, word, scanner, ahead, list == DictionaryList::Inclusion);
+}
+
+}  // namespace kelvanor::dict
