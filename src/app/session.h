@@ -1,0 +1,79 @@
+#pragma once
+
+// Session: the program-wide state, from start-up to shutdown. The main window owns one; the
+// headless operations of every subsystem take the parts they need.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/variable_info.h"
+#include "xbase/index_order.h"
+#include "xbase/table.h"
+
+namespace kelvanor::app {
+
+struct Session {
+  Session();
+  ~Session();
+  Session(const Session &) = delete;
+  Session &operator=(const Session &) = delete;
+
+  // --- Start-up state -------------------------------------------------------------------
+  std::string DataFile;                     // full path of the data file (argument 1)
+  std::vector<std::string> TextVariables;   // command-line order, at least one
+  std::vector<std::string> CrossVariables;  // command-line order, may be empty
+  std::string IndexFile;                    // the index file chosen for the data file
+  // The record filter in force as display text (xBase syntax), and whether it is in force.
+  // Taken from the index condition at start; the record filter dialog changes both.
+  std::string HostFilterText;
+  bool HasHostFilter = false;
+  // The content condition of the record filter, for the record-count panel ("" for none).
+  std::string CodeFilterText;
+  std::string WindowsFolder;  // "Dorav32.ini", "KELVANOR.INI"; trailing "/"
+  std::string ProgramFolder;  // trailing "/"
+  std::string TempFolder;     // private to the user; trailing "/"
+  // One entry per command-line variable: first the text variables, then the cross variables.
+  std::vector<VariableInfo> VariableInfoList;
+
+  // --- The data table ---------------------------------------------------------------------
+  std::unique_ptr<xbase::Table> Table;
+  // The current index order: the order every run visits the records in (host filter and
+  // record filter act through it).
+  xbase::IndexOrder CurrentOrder;
+
+  // --- What the main window shows, as data ---------------------------------------------------
+  std::string Caption = "Kelvanor v3.1s - ";
+  std::string RecordCountText;  // the record-count panel
+  std::string RecordCountHint;  // its hint
+  // "Note taking field:": "<none>" then every character or memo field, in field order.
+  std::vector<std::string> NoteFieldItems;
+  // "W&ith:" and the KWIC sort list, as built from the command line.
+  std::vector<std::string> CrossWithItems;
+  std::vector<std::string> KWICSortItems;
+  // The state of the controls that follows from the options (greyed, visible).
+  OptionsView View;
+  bool ChartRowEnabled = false;   // "Chart selected rows" (button and menu) and the map button
+  bool ThresholdEnabled = false;  // the threshold spin box
+
+  // --- Flags ------------------------------------------------------------------------------
+  bool RecountPending = false;  // results are stale; cleared by a completed counting run
+  bool RecountEnabled = false;  // the "Recount" button
+  bool Activated = false;       // the first activation has run
+  bool KwicListBuilt = false;   // a KWIC search has filled the KWIC grid
+
+  // --- Engine lists -----------------------------------------------------------------------
+  // The counting run adds here the counted lists and run totals (CountedWords, IncludedWords,
+  // RecordRows, CurrentRecordRows, OverlapHits, the crosstab value list, TotalWords,
+  // ExcludedWords, ChangedWords, RecordsProcessed, AllTotal, IncludedTotal, IncludedCount,
+  // RunSeconds). Created at first activation, freed by Shutdown.
+
+  // The dictionary model (InclusionDict, ExclusionWords, InclusionPatterns, ExclusionPatterns,
+  // PatternMatches) is the dictionary subsystem's own struct; its member goes here.
+};
+
+// Results are stale: the next visit of a result page counts again; "Recount" is enabled.
+void MarkRecountNeeded(Session &session);
+
+}  // namespace kelvanor::app
