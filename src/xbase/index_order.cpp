@@ -1,0 +1,420 @@
+#include "xbase/index_order.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <optional>
+#include <set>
+
+#include "xbase/storage.h"
+#include "xbase/table.h"
+#include "xbase/xbase_error.h"
+
+namespace kelvanor::xbase {
+
+namespace {
+
+constexpr std::size_t kNode = 512;
+
+uint16_t Le16(const unsigned char *p) {
+  return uint16_t(p[0] | (p[1] << 8));
+}
+uint32_t Le32(const unsigned char *p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+uint32_t Be32(const unsigned char *p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+void PutLe16(unsigned char *p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+void PutLe32(unsigned char *p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+void PutBe32(unsigned char *p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
+}
+
+std::string BaseName(const std::string &path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Stem(const std::string &path) {
+  std::string name = BaseName(path);
+  auto dot = name.find_last_of('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string Normalized(std::string_view expr) {
+  std::string s;
+  for (char c : expr)
+    if (c != ' ') s += char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  std::size_t b = 0;
+  while (b < s.size() && s[b] == ' ') ++b;
+  return s.substr(b);
+}
+
+// A C string inside bytes[from, from + limit), cut at the first NUL.
+std::string CString(std::string_view bytes, std::size_t from, std::size_t limit) {
+  if (from >= bytes.size()) return {};
+  limit = std::min(limit, bytes.size() - from);
+  std::string_view s = bytes.substr(from, limit);
+  auto nul = s.find('\0');
+  return Trimmed(std::string(s.substr(0, nul)));
+}
+
+bool Printable(const std::string &s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  return true;
+}
+
+// FoxPro keeps numeric keys as 8-byte doubles rearranged so that their bytes sort like the
+// numbers: big-endian, with the sign bit set for positive numbers and every bit inverted for
+// negative ones.
+std::string EncodeNumber(double x) {
+  if (x == 0) x = 0;  // -0 sorts with 0
+  uint64_t bits;
+  std::memcpy(&bits, &x, 8);
+  bits = (bits >> 63) ? ~bits : (bits | (uint64_t(1) << 63));
+  std::string out(8, '\0');
+  for (int i = 0; i < 8; ++i) out[std::size_t(i)] = char(uint8_t(bits >> (56 - 8 * i)));
+  return out;
+}
+
+IndexHeader CompactHeader(const std::string &name, std::string_view bytes, std::size_t at,
+                          std::string tag) {
+  if (at + 1024 > bytes.size()) throw XbaseError(name, "an index header is cut short");
+  const auto *h = reinterpret_cast<const unsigned char *>(bytes.data() + at);
+  IndexHeader ih;
+  ih.tag = std::move(tag);
+  ih.compact = true;
+  ih.unique = (h[14] & 0x01) != 0;
+  ih.descending = Le16(h + 502) != 0;
+  std::size_t forLen = Le16(h + 506);
+  std::size_t keyLen = Le16(h + 510);
+  ih.key = CString(bytes, at + 512, keyLen ? std::min<std::size_t>(keyLen, 512) : 512);
+  if ((h[14] & 0x08) != 0 || forLen > 0) {
+    std::size_t start = keyLen ? keyLen : ih.key.size() + 1;
+    if (start < 512) ih.condition = CString(bytes, at + 512 + start, 512 - start);
+  }
+  if (ih.key.empty() || !Printable(ih.key) || !Printable(ih.condition))
+    throw XbaseError(name, "an index header holds no readable key expression");
+  return ih;
+}
+
+// The tag directory of a CDX file is itself a compact index whose keys are the tag names and
+// whose record numbers are the offsets of the tags' headers.
+std::vector<IndexHeader> ReadCdx(const std::string &name, std::string_view bytes) {
+  const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
+  const std::size_t size = bytes.size();
+  if (size < 1024) throw XbaseError(name, "the compound index header is cut short");
+  const std::size_t keyLen = Le16(b + 12);
+  if (keyLen < 1 || keyLen > 240) throw XbaseError(name, "the tag directory is damaged");
+  auto node = [&](uint32_t off) {
+    if (off % kNode != 0 || uint64_t(off) + kNode > size)
+      throw XbaseError(name, "a node of the tag directory lies outside the file");
+    return b + off;
+  };
+  std::set<uint32_t> seen;
+  uint32_t off = Le32(b);
+  // Down to the leftmost leaf.
+  while (true) {
+    if (!seen.insert(off).second) throw XbaseError(name, "the tag directory loops");
+    const unsigned char *n = node(off);
+    if (Le16(n) & 2) break;
+    if (Le16(n + 2) == 0) throw XbaseError(name, "the tag directory has an empty node");
+    if (12 + keyLen + 8 > kNode) throw XbaseError(name, "the tag directory is damaged");
+    off = Be32(n + 12 + keyLen + 4);
+  }
+  std::vector<IndexHeader> tags;
+  while (true) {
+    const unsigned char *n = node(off);
+    const unsigned count = Le16(n + 2);
+    const uint32_t recMask = Le32(n + 14);
+    const unsigned dupMask = n[18], trailMask = n[19];
+    const unsigned recBits = n[20], dupBits = n[21];
+    const unsigned entryBytes = n[23];
+    if (entryBytes < 1 || entryBytes > 8 || recBits + dupBits > 64 ||
+        24 + std::size_t(count) * entryBytes > kNode)
+      throw XbaseError(name, "a leaf of the tag directory is damaged");
+    std::string previous(keyLen, ' ');
+    std::size_t dataEnd = kNode;
+    for (unsigned i = 0; i < count; ++i) {
+      uint64_t v = 0;
+      for (unsigned k = 0; k < entryBytes; ++k)
+        v |= uint64_t(n[24 + i * entryBytes + k]) << (8 * k);
+      uint32_t rec = uint32_t(v & recMask);
+      unsigned dup = unsigned(recBits + dupBits < 64 ? (v >> recBits) & dupMask : 0);
+      unsigned trail =
+          unsigned(recBits + dupBits < 64 ? (v >> (recBits + dupBits)) & trailMask : 0);
+      if (dup + trail > keyLen) throw XbaseError(name, "a leaf of the tag directory is damaged");
+      std::size_t fresh = keyLen - dup - trail;
+      if (dataEnd < fresh || dataEnd - fresh < 24 + std::size_t(count) * entryBytes)
+        throw XbaseError(name, "a leaf of the tag directory is damaged");
+      dataEnd -= fresh;
+      std::string key = previous.substr(0, dup) +
+                        std::string(reinterpret_cast<const char *>(n + dataEnd), fresh) +
+                        std::string(trail, ' ');
+      previous = key;
+      tags.push_back(CompactHeader(name, bytes, rec, Trimmed(key)));
+      if (tags.size() > 10000) throw XbaseError(name, "the tag directory is damaged");
+    }
+    uint32_t right = Le32(n + 8);
+    if (right == 0xFFFFFFFFu || right == 0) break;
+    if (!seen.insert(right).second) throw XbaseError(name, "the tag directory loops");
+    off = right;
+  }
+  return tags;
+}
+
+}  // namespace
+
+std::vector<IndexHeader> ReadIndexHeaders(const std::string &path) {
+  std::string actual = FindFileNoCase(path);
+  if (actual.empty()) throw XbaseError(BaseName(path), "the file does not exist");
+  std::string bytes = ReadWholeFile(actual);
+  return ReadIndexHeaders(BaseName(actual), bytes);
+}
+
+std::vector<IndexHeader> ReadIndexHeaders(const std::string &name, std::string_view bytes) {
+  if (bytes.size() < kNode) throw XbaseError(name, "too short to be an index file");
+  const auto *h = reinterpret_cast<const unsigned char *>(bytes.data());
+  const uint8_t options = h[14];
+  const uint32_t root = Le32(h);
+  const unsigned keyLength = Le16(h + 12);
+  if (keyLength < 1 || keyLength > 240 || root >= bytes.size())
+    throw XbaseError(name, "not an index file (damaged header)");
+  if (options & 0x40) return ReadCdx(name, bytes);
+  if (options & 0x20) return {CompactHeader(name, bytes, 0, Stem(name))};
+  IndexHeader ih;
+  ih.tag = Stem(name);
+  ih.unique = (options & 0x01) != 0;
+  ih.key = CString(bytes, 16, 220);
+  ih.condition = CString(bytes, 236, 220);
+  if (ih.key.empty() || !Printable(ih.key) || !Printable(ih.condition))
+    throw XbaseError(name, "not an index file (no readable key expression)");
+  return {ih};
+}
+
+IndexOrder IndexOrder::Build(Table &table, std::string tag, std::string_view key,
+                             std::string_view condition, const EvalContext &context) {
+  IndexOrder order;
+  order.tag_ = std::move(tag);
+  order.key_ = std::string(key);
+  order.condition_ = std::string(condition);
+  order.recnoKey_ = Normalized(key) == "RECNO()";
+  std::optional<Expression> keyExpr;
+  if (!order.recnoKey_) keyExpr.emplace(Expression::Parse(key, &table));
+  std::optional<Expression> cond;
+  if (!Trimmed(std::string(condition)).empty()) {
+    cond.emplace(Expression::Parse(condition, &table));
+    if (cond->Type() != ValueType::Logical)
+      throw ExpressionError(
+          0, "the condition is not logical but " + std::string(ValueTypeName(cond->Type())));
+  }
+  EvalContext ctx = context;
+  if (ctx.orderName.empty()) ctx.orderName = order.tag_;
+  const uint32_t count = table.RecordCount();
+  const bool hide = table.HideDeleted();
+  std::vector<std::string> keys;
+  for (uint32_t r = 1; r <= count; ++r) {
+    table.GoTo(r);
+    if (hide && table.IsDeleted()) continue;
+    if (cond && !cond->Evaluate(table, ctx).logical) continue;
+    order.records_.push_back(r);
+    if (keyExpr) {
+      Value v = keyExpr->Evaluate(table, ctx);
+      switch (v.type) {
+        case ValueType::Character:
+          keys.push_back(v.text.substr(0, 240));
+          break;
+        case ValueType::Numeric:
+          keys.push_back(EncodeNumber(v.number));
+          break;
+        case ValueType::Date:
+          keys.push_back(EncodeNumber(double(v.julian)));
+          break;
+        case ValueType::Logical:
+          keys.push_back(v.logical ? "T" : "F");
+          break;
+      }
+    }
+  }
+  if (keyExpr) {
+    std::size_t length = 1;
+    for (const auto &k : keys) length = std::max(length, k.size());
+    for (auto &k : keys) k.resize(length, ' ');
+    order.keyLength_ = length;
+    std::vector<std::size_t> idx(keys.size());
+    std::iota(idx.begin(), idx.end(), 0);
+    std::stable_sort(idx.begin(), idx.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::vector<uint32_t> records(idx.size());
+    order.keys_.resize(idx.size());
+    for (std::size_t i = 0; i < idx.size(); ++i) {
+      records[i] = order.records_[idx[i]];
+      order.keys_[i] = std::move(keys[idx[i]]);
+    }
+    order.records_ = std::move(records);
+  }
+  return order;
+}
+
+IndexOrder IndexOrder::Custom(std::string tag, std::string_view condition) {
+  IndexOrder order;
+  order.tag_ = std::move(tag);
+  order.condition_ = std::string(condition);
+  return order;
+}
+
+IndexOrder IndexOrder::FromIndexFile(Table &table, const std::string &path, std::string_view tag) {
+  std::vector<IndexHeader> headers = ReadIndexHeaders(path);
+  const IndexHeader *chosen = nullptr;
+  for (const IndexHeader &h : headers) {
+    if (tag.empty() || Normalized(h.tag) == Normalized(tag)) {
+      chosen = &h;
+      break;
+    }
+  }
+  if (!chosen)
+    throw XbaseError(BaseName(path), tag.empty() ? std::string("the index has no tag")
+                                                 : "there is no tag " + std::string(tag));
+  IndexOrder order = Build(table, chosen->tag, chosen->key, chosen->condition);
+  if (chosen->descending) {
+    std::reverse(order.records_.begin(), order.records_.end());
+    std::reverse(order.keys_.begin(), order.keys_.end());
+  }
+  return order;
+}
+
+void IndexOrder::AddKey(uint32_t recno) {
+  if (!recnoKey_) throw XbaseError("", "keys can be added only to an order on RECNO()");
+  auto it = std::lower_bound(records_.begin(), records_.end(), recno);
+  if (it == records_.end() || *it != recno) records_.insert(it, recno);
+}
+
+std::size_t IndexOrder::PositionOf(uint32_t recno) const {
+  if (recnoKey_) {
+    auto it = std::lower_bound(records_.begin(), records_.end(), recno);
+    return it != records_.end() && *it == recno ? std::size_t(it - records_.begin()) + 1 : 0;
+  }
+  auto it = std::find(records_.begin(), records_.end(), recno);
+  return it == records_.end() ? 0 : std::size_t(it - records_.begin()) + 1;
+}
+
+// The standard (non-compact) FoxPro IDX layout:
+//   header, 512 bytes: root node offset (LE32), free list (-1), file size (LE32), key length
+//   (LE16), options (8 = has a FOR clause), signature, key expression at 16 and FOR expression at
+//   236, each NUL-terminated in 220 bytes;
+//   nodes, 512 bytes each: attributes (LE16: 0 interior, 1 root, 2 leaf, summed), key count
+//   (LE16), left and right neighbours on the same level (LE32, -1 for none), then entries of the
+//   key followed by a big-endian 4-byte number: the record number in a leaf, the offset of the
+//   child node in an interior node, whose key is the last key of that child.
+// The tree is built bottom-up from the sorted keys, leaves filled completely.
+void IndexOrder::WriteIdx(const std::string &path) const {
+  const std::string name = BaseName(path);
+  if (key_.size() > 219 || condition_.size() > 219)
+    throw XbaseError(name, "the key or condition is longer than 219 characters");
+  const std::size_t keyLength = recnoKey_ ? 8 : keyLength_;
+  const std::size_t entry = keyLength + 4;
+  const std::size_t perNode = (kNode - 12) / entry;
+  auto keyAt = [&](std::size_t i) {
+    return recnoKey_ ? EncodeNumber(double(records_[i])) : keys_[i];
+  };
+  struct Level {
+    std::vector<std::string> lastKeys;
+    std::vector<uint32_t> offsets;
+  };
+  std::string file(kNode, '\0');
+  auto newNode = [&]() {
+    uint32_t off = uint32_t(file.size());
+    file.append(kNode, '\0');
+    return off;
+  };
+  auto writeNode = [&](uint32_t off, uint16_t attr, const std::vector<std::string> &keys,
+                       const std::vector<uint32_t> &numbers, uint32_t left, uint32_t right) {
+    auto *n = reinterpret_cast<unsigned char *>(file.data() + off);
+    PutLe16(n, attr);
+    PutLe16(n + 2, uint32_t(keys.size()));
+    PutLe32(n + 4, left);
+    PutLe32(n + 8, right);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      unsigned char *e = n + 12 + i * entry;
+      std::memcpy(e, keys[i].data(), keyLength);
+      PutBe32(e + keyLength, numbers[i]);
+    }
+  };
+  // Leaves.
+  Level level;
+  {
+    std::size_t total = records_.size();
+    std::size_t leaves = std::max<std::size_t>(1, (total + perNode - 1) / perNode);
+    std::vector<uint32_t> offs;
+    for (std::size_t i = 0; i < leaves; ++i) offs.push_back(newNode());
+    for (std::size_t i = 0; i < leaves; ++i) {
+      std::vector<std::string> keys;
+      std::vector<uint32_t> nums;
+      for (std::size_t k = i * perNode; k < std::min(total, (i + 1) * perNode); ++k) {
+        keys.push_back(keyAt(k));
+        nums.push_back(records_[k]);
+      }
+      uint16_t attr = leaves == 1 ? 3 : 2;
+      writeNode(offs[i], attr, keys, nums, i == 0 ? 0xFFFFFFFFu : offs[i - 1],
+                i + 1 == leaves ? 0xFFFFFFFFu : offs[i + 1]);
+      level.lastKeys.push_back(keys.empty() ? std::string(keyLength, ' ') : keys.back());
+      level.offsets.push_back(offs[i]);
+    }
+  }
+  // Interior levels up to a single root.
+  while (level.offsets.size() > 1) {
+    Level up;
+    std::size_t count = level.offsets.size();
+    std::size_t nodes = (count + perNode - 1) / perNode;
+    std::vector<uint32_t> offs;
+    for (std::size_t i = 0; i < nodes; ++i) offs.push_back(newNode());
+    for (std::size_t i = 0; i < nodes; ++i) {
+      std::vector<std::string> keys;
+      std::vector<uint32_t> nums;
+      for (std::size_t k = i * perNode; k < std::min(count, (i + 1) * perNode); ++k) {
+        keys.push_back(level.lastKeys[k]);
+        nums.push_back(level.offsets[k]);
+      }
+      uint16_t attr = nodes == 1 ? 1 : 0;
+      writeNode(offs[i], attr, keys, nums, i == 0 ? 0xFFFFFFFFu : offs[i - 1],
+                i + 1 == nodes ? 0xFFFFFFFFu : offs[i + 1]);
+      up.lastKeys.push_back(keys.back());
+      up.offsets.push_back(offs[i]);
+    }
+    level = std::move(up);
+  }
+  auto *h = reinterpret_cast<unsigned char *>(file.data());
+  PutLe32(h, level.offsets[0]);
+  PutLe32(h + 4, 0xFFFFFFFFu);
+  PutLe32(h + 8, uint32_t(file.size()));
+  PutLe16(h + 12, uint32_t(keyLength));
+  h[14] = condition_.empty() ? 0 : 0x08;
+  h[15] = 0;
+  std::memcpy(h + 16, key_.data(), key_.size());
+  std::memcpy(h + 236, condition_.data(), condition_.size());
+  // Written beside the target and renamed over it, so a failure never leaves half an index.
+  std::string tmp = path + ".tmp";
+  {
+    auto out = Storage::CreateFile(tmp);
+    out->WriteAt(0, file.data(), file.size());
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    throw XbaseError(name, "cannot be replaced");
+  }
+}
+
+}  // namespace kelvanor::xbase

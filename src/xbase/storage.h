@@ -1,0 +1,40 @@
+#pragma once
+
+// The bytes behind a table, memo or index file: a file on disk (with its advisory lock) or a
+// buffer in memory. Internal to the data engine.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kelvanor::xbase {
+
+class Storage {
+ public:
+  enum class Lock { None, Shared, Exclusive };
+
+  virtual ~Storage() = default;
+  virtual uint64_t Size() const = 0;
+  // Reads up to n bytes at offset; returns the count read (short at the end of the data).
+  virtual std::size_t ReadAt(uint64_t offset, void *buffer, std::size_t n) const = 0;
+  // Throws XbaseError on failure.
+  virtual void WriteAt(uint64_t offset, const void *data, std::size_t n) = 0;
+  // Takes / releases the short write lock that serialises writers in shared mode.
+  virtual void BeginWrite() {}
+  virtual void EndWrite() {}
+
+  // Opens a file. lock is taken without waiting; a conflict throws LockedError.
+  static std::unique_ptr<Storage> OpenFile(const std::string &path, bool readOnly, Lock lock);
+  // Creates (or empties) a file for writing.
+  static std::unique_ptr<Storage> CreateFile(const std::string &path);
+  static std::unique_ptr<Storage> InMemory(std::string bytes);
+};
+
+// Reads a whole file into memory; throws XbaseError naming the file when it cannot be read.
+std::string ReadWholeFile(const std::string &path);
+
+// path when it exists, else a file of the same folder whose name matches ignoring case, else "".
+std::string FindFileNoCase(const std::string &path);
+
+}  // namespace kelvanor::xbase
