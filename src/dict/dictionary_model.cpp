@@ -28,10 +28,11 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// The weight of a word node: the number between the first " (" and the next ")", rounded half
-// to even. Returns false when it is not a number that fits a weight.
-bool ParseWeight(std::string_view node, int &weight) {
+}  // namespace
+
+bool ParseEntryWeight(std::string_view node, int &weight) {
   const std::size_t open = node.find(" (");
+  if (open == node.npos) return false;
   std::string_view text = node.substr(open + 2);
   if (const std::size_t close = text.find(')'); close != text.npos) text = text.substr(0, close);
   text = Trim(text);
@@ -44,6 +45,8 @@ bool ParseWeight(std::string_view node, int &weight) {
   weight = static_cast<int>(rounded);
   return true;
 }
+
+namespace {
 
 // The path of every line: its TAB-separated fields, where an empty field takes the element at
 // the same position of the previous line's path.
@@ -143,7 +146,7 @@ void BuildInclusion(DictionaryModel &model, const std::vector<std::string> &line
     const std::string &w = reader.Path[d - 1];
     if (!IsWordEntryText(w)) continue;
     int weight = 0;
-    if (!ParseWeight(w, weight))
+    if (!ParseEntryWeight(w, weight))
       throw DictionaryError("The weight of line " + std::to_string(lineNo) + " of " + source +
                             " is not a number: " + line.substr(line.find_first_not_of('\t')));
     const std::string entryRaw = w.substr(0, w.find(" ("));

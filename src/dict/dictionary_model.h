@@ -116,6 +116,10 @@ inline bool IsWordEntryText(std::string_view text) {
   return text.find(" (") != text.npos;
 }
 
+// The weight of a word node's text: the number between the first " (" and the next ")", rounded
+// half to even. False when it is not a number that fits a 32-bit weight.
+bool ParseEntryWeight(std::string_view nodeText, int &weight);
+
 // The category a dictionary line codes to at level `level` (1-based) from its path elements
 // P1..P10 (empty beyond the line's depth). Empty when the line has no category at that level.
 std::string CategoryOf(const std::array<std::string, Outline::MaxLevel> &path, int level,

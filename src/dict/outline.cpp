@@ -189,6 +189,16 @@ bool Outline::MoveAsLastChild(OutlineNode *node, OutlineNode *parent) {
   return true;
 }
 
+void Outline::SortEverySiblingList(
+    const std::function<bool(const std::string &, const std::string &)> &less) {
+  std::function<void(OutlineNode &)> sort = [&](OutlineNode &node) {
+    std::stable_sort(node.ChildNodes.begin(), node.ChildNodes.end(),
+                     [&](const auto &a, const auto &b) { return less(a->Text, b->Text); });
+    for (auto &child : node.ChildNodes) sort(*child);
+  };
+  sort(Root);
+}
+
 void Outline::SetChecked(OutlineNode *node, bool checked) {
   node->Checked = checked;
   for (auto &child : node->ChildNodes) SetChecked(child.get(), checked);

@@ -8,6 +8,7 @@
 // Nodes are owned by the outline; a node pointer stays valid until that node (or an ancestor) is
 // deleted or the outline is cleared or reloaded. Moving a node keeps its pointer.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,11 @@ class Outline {
   // refused and returns false, leaving the tree as it was.
   bool MoveBefore(OutlineNode *node, OutlineNode *target);
   bool MoveAsLastChild(OutlineNode *node, OutlineNode *parent);
+
+  // Orders the children of every node (and the top-level nodes) by `less` on their texts, keeping
+  // the order of equal texts; every node keeps its own sub-tree.
+  void SortEverySiblingList(
+      const std::function<bool(const std::string &, const std::string &)> &less);
 
   // Checks or unchecks the node and its whole sub-tree.
   static void SetChecked(OutlineNode *node, bool checked);
