@@ -1,0 +1,207 @@
+#include "xbase/index_order.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "xbase/table.h"
+#include "xbase/xbase_error.h"
+#include "xbase_test_util.h"
+
+namespace kelvanor::xbase {
+namespace {
+
+using test::DataPath;
+
+// AGE = 10, 40, 31, 50, 20, ... with every 7th record deleted; NAME holds a word per record.
+std::unique_ptr<Table> Ages(int count, const std::string &file = "AGES.DBF") {
+  auto t = Table::Create(test::OutPath(file), ParseFieldList("AGE,N,3,0;SEX,N,1,0;NAME,C,8,0"));
+  const char *names[] = {"pear", "apple", "fig", "kiwi", "date"};
+  for (int i = 1; i <= count; ++i) {
+    t->Append();
+    t->SetFieldNumber(0, (i * 37) % 90);
+    t->SetFieldNumber(1, i % 2);
+    t->SetFieldText(2, names[i % 5]);
+    t->SetDeleted(i % 7 == 0);
+    t->Post();
+  }
+  return t;
+}
+
+TEST(IndexOrder, ConditionalOrderOnRecnoKeepsMatchingLiveRecordsAscending) {
+  auto t = Ages(100);
+  IndexOrder order =
+      IndexOrder::Build(*t, "AGES", "RECNO()", "(AGE > 30 .AND. SEX = 1) AND !DELETED()");
+  std::vector<uint32_t> expected;
+  for (uint32_t i = 1; i <= 100; ++i)
+    if ((i * 37) % 90 > 30 && i % 2 == 1 && i % 7 != 0) expected.push_back(i);
+  EXPECT_EQ(order.Records(), expected);
+  EXPECT_EQ(order.Tag(), "AGES");
+  ASSERT_GT(order.Count(), 2u);
+  EXPECT_EQ(order.RecordAt(1), expected[0]);
+  EXPECT_EQ(order.PositionOf(expected[2]), 3u);
+  EXPECT_EQ(order.PositionOf(2), 0u);
+  EXPECT_THROW(order.RecordAt(0), std::out_of_range);
+}
+
+TEST(IndexOrder, HiddenDeletedRecordsStayOutEvenWithoutCondition) {
+  auto t = Ages(14);
+  EXPECT_EQ(IndexOrder::Build(*t, "MAIN", "RECNO()", "").Count(), 12u);
+  t->SetHideDeleted(false);
+  EXPECT_EQ(IndexOrder::Build(*t, "MAIN", "RECNO()", "").Count(), 14u);
+  EXPECT_EQ(IndexOrder::Build(*t, "MAIN", "RECNO()", "DELETED()").Records(),
+            (std::vector<uint32_t>{7, 14}));
+}
+
+TEST(IndexOrder, CharacterKeyOrdersByValueThenRecordNumber) {
+  auto t = Ages(10);
+  IndexOrder order = IndexOrder::Build(*t, "ONWORDS", "NAME", "");
+  std::vector<std::string> seen;
+  for (uint32_t r : order.Records()) {
+    t->GoTo(r);
+    seen.push_back(t->FieldText(2) + std::to_string(r));
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"apple1", "apple6", "date4", "date9", "fig2", "kiwi3",
+                                            "kiwi8", "pear5", "pear10"}));
+}
+
+TEST(IndexOrder, BadConditionsAreRefused) {
+  auto t = Ages(3);
+  EXPECT_THROW(IndexOrder::Build(*t, "X", "RECNO()", "AGE >"), ExpressionError);
+  EXPECT_THROW(IndexOrder::Build(*t, "X", "RECNO()", "AGE + 1"), ExpressionError);
+}
+
+TEST(IndexOrder, CustomOrderHoldsTheAddedRecordsAscendingOnce) {
+  IndexOrder order = IndexOrder::Custom("DATA", "!DELETED()");
+  order.AddKey(9);
+  order.AddKey(2);
+  order.AddKey(5);
+  order.AddKey(2);
+  EXPECT_EQ(order.Records(), (std::vector<uint32_t>{2, 5, 9}));
+  EXPECT_EQ(order.Key(), "RECNO()");
+  EXPECT_EQ(order.Condition(), "!DELETED()");
+}
+
+TEST(IndexFiles, HeadersOfStandardCompactAndCompoundIndexes) {
+  auto standard = ReadIndexHeaders(DataPath("xbase/STANDARD.IDX"));
+  ASSERT_EQ(standard.size(), 1u);
+  EXPECT_EQ(standard[0].tag, "STANDARD");
+  EXPECT_EQ(standard[0].key, "RECNO()");
+  EXPECT_EQ(standard[0].condition, "!DELETED()");
+  EXPECT_FALSE(standard[0].compact);
+
+  auto compact = ReadIndexHeaders(DataPath("xbase/COMPACT.IDX"));
+  ASSERT_EQ(compact.size(), 1u);
+  EXPECT_TRUE(compact[0].compact);
+  EXPECT_EQ(compact[0].key, "RECNO()");
+  EXPECT_EQ(compact[0].condition, "(AGE > 30) AND !DELETED()");
+
+  auto cdx = ReadIndexHeaders(DataPath("xbase/TWOTAGS.CDX"));
+  ASSERT_EQ(cdx.size(), 2u);
+  EXPECT_EQ(cdx[0].tag, "BYAGE");
+  EXPECT_EQ(cdx[0].key, "STR(AGE,3)+NAME");
+  EXPECT_EQ(cdx[0].condition, "");
+  EXPECT_TRUE(cdx[0].descending);
+  EXPECT_EQ(cdx[1].tag, "MAIN");
+  EXPECT_EQ(cdx[1].key, "RECNO()");
+  EXPECT_EQ(cdx[1].condition, "!DELETED()");
+}
+
+TEST(IndexFiles, OrderFromAnIndexFileUsesItsCondition) {
+  auto t = Ages(20);
+  IndexOrder fromIdx = IndexOrder::FromIndexFile(*t, DataPath("xbase/COMPACT.IDX"));
+  EXPECT_EQ(fromIdx.Records(), IndexOrder::Build(*t, "", "RECNO()", "AGE > 30").Records());
+  IndexOrder byAge = IndexOrder::FromIndexFile(*t, DataPath("xbase/TWOTAGS.CDX"), "byage");
+  ASSERT_EQ(byAge.Count(), 18u);
+  t->GoTo(byAge.RecordAt(1));
+  double first = t->FieldNumber(0);
+  t->GoTo(byAge.RecordAt(18));
+  EXPECT_GE(first, t->FieldNumber(0));  // descending
+  EXPECT_THROW(IndexOrder::FromIndexFile(*t, DataPath("xbase/TWOTAGS.CDX"), "NONE"), XbaseError);
+}
+
+TEST(IndexFiles, DamagedIndexFilesGiveNamedErrors) {
+  std::string cdx = test::ReadBytes(DataPath("xbase/TWOTAGS.CDX"));
+  EXPECT_THROW(ReadIndexHeaders("SHORT.IDX", cdx.substr(0, 100)), XbaseError);
+  std::string loop = cdx;
+  // the directory's right neighbour points back at itself
+  const unsigned char self[4] = {0x00, 0x04, 0x00, 0x00};
+  std::memcpy(loop.data() + 1024 + 8, self, 4);
+  try {
+    ReadIndexHeaders("LOOP.CDX", loop);
+    FAIL();
+  } catch (const XbaseError &e) {
+    EXPECT_STREQ(e.what(), "LOOP.CDX: the tag directory loops");
+  }
+  std::string cut = cdx.substr(0, 2000);
+  EXPECT_THROW(ReadIndexHeaders("CUT.CDX", cut), XbaseError);
+  EXPECT_THROW(ReadIndexHeaders("ZERO.IDX", std::string(1024, '\0')), XbaseError);
+}
+
+// Reads a standard IDX independently of the writer: walks from the root down the leftmost
+// branch, then along the leaves, collecting the record numbers and checking key order.
+std::vector<uint32_t> WalkIdx(const std::string &bytes, std::size_t &keyLength) {
+  auto le16 = [&](std::size_t at) {
+    return unsigned(uint8_t(bytes[at])) | (unsigned(uint8_t(bytes[at + 1])) << 8);
+  };
+  auto le32 = [&](std::size_t at) { return uint32_t(le16(at)) | (uint32_t(le16(at + 2)) << 16); };
+  auto be32 = [&](std::size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = (v << 8) | uint8_t(bytes[at + std::size_t(i)]);
+    return v;
+  };
+  keyLength = le16(12);
+  EXPECT_EQ(le32(8), bytes.size());
+  uint32_t node = le32(0);
+  EXPECT_NE(le16(node) & 1, 0u);  // the root is marked
+  while ((le16(node) & 2) == 0) node = be32(node + 12 + keyLength);
+  std::vector<uint32_t> records;
+  std::string lastKey;
+  while (true) {
+    unsigned count = le16(node + 2);
+    for (unsigned i = 0; i < count; ++i) {
+      std::size_t e = node + 12 + i * (keyLength + 4);
+      std::string key = bytes.substr(e, keyLength);
+      EXPECT_LE(lastKey, key);
+      lastKey = key;
+      records.push_back(be32(e + keyLength));
+    }
+    uint32_t right = le32(node + 8);
+    if (right == 0xFFFFFFFFu) break;
+    node = right;
+  }
+  return records;
+}
+
+TEST(IndexFiles, WrittenIdxHoldsTheOrderKeyAndCondition) {
+  auto t = Ages(7000);
+  const std::string condition = "(AGE > 30 .AND. SEX = 1) AND !DELETED()";
+  IndexOrder order = IndexOrder::Build(*t, "AGES", "RECNO()", condition);
+  ASSERT_GT(order.Count(), 41u * 41u);  // three levels of nodes
+  const std::string path = test::OutPath("AGES.IDX");
+  order.WriteIdx(path);
+  auto headers = ReadIndexHeaders(path);
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(headers[0].key, "RECNO()");
+  EXPECT_EQ(headers[0].condition, condition);
+  std::size_t keyLength = 0;
+  EXPECT_EQ(WalkIdx(test::ReadBytes(path), keyLength), order.Records());
+  EXPECT_EQ(keyLength, 8u);
+  // The next start reads the condition back and gets the same order.
+  EXPECT_EQ(IndexOrder::FromIndexFile(*t, path).Records(), order.Records());
+
+  IndexOrder empty = IndexOrder::Build(*t, "NONE", "RECNO()", "AGE > 500");
+  empty.WriteIdx(path);
+  EXPECT_TRUE(WalkIdx(test::ReadBytes(path), keyLength).empty());
+
+  IndexOrder words = IndexOrder::Build(*t, "ONWORDS", "NAME", "");
+  words.WriteIdx(path);
+  EXPECT_EQ(WalkIdx(test::ReadBytes(path), keyLength), words.Records());
+  EXPECT_EQ(keyLength, 8u);  // the width of NAME
+
+  IndexOrder tooLong = IndexOrder::Build(*t, "X", "RECNO()", "AGE > 1" + std::string(230, ' '));
+  EXPECT_THROW(tooLong.WriteIdx(path), XbaseError);
+}
+
+}  // namespace
+}  // namespace kelvanor::xbase
