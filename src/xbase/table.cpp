@@ -854,6 +854,9 @@ uint32_t Table::WriteMemoBlock(std::string_view bytes, bool binary) {
     u[3] = 0x00;
     PutLe32(u + 4, uint32_t(bytes.size() + 8));
     data.append(bytes);
+    // dBase IV ends the text with 0x1F 0x1A beyond the stored length; readers that ignore the
+    // length stop there.
+    data += "\x1F\x1A";
   } else {
     if (bytes.find('\x1A') != std::string_view::npos)
       throw XbaseError(name, "a dBase III memo cannot hold the byte 0x1A");
