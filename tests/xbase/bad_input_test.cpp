@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "xbase/expression.h"
+#include "xbase/rtf.h"
+#include "xbase/table.h"
+#include "xbase/xbase_error.h"
+#include "xbase_test_util.h"
+
+namespace kelvanor::xbase {
+namespace {
+
+using test::DataPath;
+
+std::string Db3() {
+  return test::ReadBytes(DataPath("xbase/DB3MEMO.DBF"));
+}
+std::string Db3Memo() {
+  return test::ReadBytes(DataPath("xbase/DB3MEMO.DBT"));
+}
+
+// DB3MEMO.DBF: header 225 bytes, records of 40 bytes; NAME at 1, AGE at 11, BORN at 21, NOTE
+// at 30.
+constexpr std::size_t kHeader = 225, kRecord = 40;
+
+std::string Message(const std::function<void()> &f) {
+  try {
+    f();
+  } catch (const XbaseError &e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+TEST(BadInput, TruncatedTableKeepsItsCompleteRecordsReadable) {
+  std::string dbf = Db3().substr(0, kHeader + 2 * kRecord + 17);
+  auto t = Table::OpenFromMemory("CUT.DBF", dbf, Db3Memo());
+  EXPECT_EQ(t->RecordCount(), 3u);
+  EXPECT_EQ(t->CompleteRecordCount(), 2u);
+  t->GoTo(1);
+  EXPECT_EQ(t->FieldText("NOTE"), "First line\r\nSecond line");
+  t->GoTo(2);
+  EXPECT_EQ(t->FieldText("NAME"), "Bob");
+  EXPECT_EQ(Message([&] { t->GoTo(3); }),
+            "CUT.DBF: record 3 is incomplete: the file ends at byte 322");
+}
+
+TEST(BadInput, DamagedHeadersAreNamed) {
+  std::string good = Db3();
+  struct Case {
+    std::string bytes;
+    const char *message;
+  };
+  std::string version = good, lengths = good, unterminated = good, overlong = good;
+  version[0] = 0x42;
+  lengths[10] = 0;
+  lengths[11] = 0;                  // record length 0
+  unterminated[kHeader - 1] = 'X';  // the 0x0D that ends the field list
+  overlong[32 + 16] = 200;          // NAME wider than the record
+  const Case cases[] = {
+      {good.substr(0, 20), "T.DBF: the table header is incomplete"},
+      {good.substr(0, 100), "T.DBF: the table header is incomplete"},
+      {version, "T.DBF: not an xBase table (version byte 0x42)"},
+      {lengths, "T.DBF: the table header is damaged (header or record length)"},
+      {unterminated, "T.DBF: the field list is not terminated (damaged header)"},
+      {overlong, "T.DBF: the fields are longer than the record length 40"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(Message([&] { Table::OpenFromMemory("T.DBF", c.bytes, Db3Memo()); }), c.message);
+}
+
+TEST(BadInput, DamagedFieldsAndMemosAreNamedNeverGuessed) {
+  auto with = [&](std::size_t at, const std::string &bytes) {
+    std::string dbf = Db3();
+    std::memcpy(dbf.data() + kHeader + at, bytes.data(), bytes.size());
+    return dbf;
+  };
+  struct Case {
+    std::string dbf, memo;
+    const char *field;
+    const char *message;
+  } cases[] = {
+      {with(30, "        99"), Db3Memo(), "NOTE",
+       "T.DBT: memo block 99 lies past the end of the file (record 1)"},
+      {with(30, "      12x "), Db3Memo(), "NOTE",
+       "T.DBF: record 1, field NOTE: bad memo block number \"      12x\""},
+      {with(30, "         2"), Db3Memo().substr(0, 1024 + 5), "NOTE",
+       "T.DBT: memo block 2 has no end mark"},
+      {with(11, "x1 "), Db3Memo(), "AGE", "T.DBF: record 1, field AGE: \"x1\" is not a number"},
+      {with(21, "1989AB15"), Db3Memo(), "BORN",
+       "T.DBF: record 1, field BORN: \"1989AB15\" is not a date"},
+  };
+  for (const Case &c : cases) {
+    auto t = Table::OpenFromMemory("T.DBF", c.dbf, c.memo);
+    t->GoTo(1);
+    EXPECT_EQ(Message([&] { t->FieldText(c.field); }), c.message);
+  }
+  // The same bad number inside an expression is an error, not a wrong answer.
+  auto t = Table::OpenFromMemory("T.DBF", with(11, "x1 "), Db3Memo());
+  t->GoTo(1);
+  Expression e = Expression::Parse("AGE > 30", t.get());
+  EXPECT_THROW(e.Evaluate(*t), XbaseError);
+}
+
+TEST(BadInput, FoxProMemoBlocksThatOverrunTheFile) {
+  std::string dbf = test::ReadBytes(DataPath("xbase/VFP.DBF"));
+  std::string fpt = test::ReadBytes(DataPath("xbase/VFP.FPT"));
+  std::string longer = fpt;
+  longer[512 + 4] = 0x7F;  // block 8 claims about 2 GB
+  auto t = Table::OpenFromMemory("V.DBF", dbf, longer);
+  t->GoTo(1);
+  EXPECT_EQ(Message([&] { t->FieldText("NOTE"); }), "V.FPT: memo block 8 is cut short (record 1)");
+  EXPECT_EQ(Message([&] { Table::OpenFromMemory("V.DBF", dbf, fpt.substr(0, 10)); }),
+            "V.FPT: the memo header is incomplete");
+}
+
+TEST(Locking, ExclusiveAndSharedOpenersExcludeEachOther) {
+  const std::string path = test::OutPath("LOCK.DBF");
+  Table::Create(path, ParseFieldList("A,C,6"))->Close();
+  {
+    auto first = Table::Open(path, OpenMode::Exclusive);
+    EXPECT_EQ(Message([&] { Table::Open(path, OpenMode::Exclusive); }),
+              "xbase_LOCK.DBF: the table is locked by another program");
+    EXPECT_THROW(Table::Open(path, OpenMode::Shared, true), LockedError);
+  }
+  {
+    auto a = Table::Open(path, OpenMode::Shared);
+    auto b = Table::Open(path, OpenMode::Shared);
+    EXPECT_THROW(Table::Open(path, OpenMode::Exclusive), LockedError);
+    // Two shared writers append without overwriting each other.
+    a->Append();
+    a->SetFieldText(0, "from a");
+    a->Post();
+    b->Append();
+    b->SetFieldText(0, "from b");
+    b->Post();
+  }
+  auto t = Table::Open(path, OpenMode::Exclusive);
+  ASSERT_EQ(t->RecordCount(), 2u);
+  t->GoTo(1);
+  EXPECT_EQ(t->FieldText(0), "from a");
+  t->GoTo(2);
+  EXPECT_EQ(t->FieldText(0), "from b");
+}
+
+TEST(RichText, PlainTextWithLinesEndedByCrLf) {
+  struct {
+    const char *rtf;
+    const char *text;
+  } cases[] = {
+      {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 One\\par Two\\par}", "One\r\nTwo\r\n"},
+      {"{\\rtf1 last line without par}", "last line without par\r\n"},
+      {"{\\rtf1 a\\line b\\tab c}", "a\r\nb\tc\r\n"},
+      {"{\\rtf1 caf\\'e9 \\{x\\} back\\\\slash}", "caf\xe9 {x} back\\slash\r\n"},
+      {"{\\rtf1\\uc1 \\u8364? and \\u-3998? sign}", "\x80 and ? sign\r\n"},
+      {"{\\rtf1{\\*\\generator Writer;}{\\info{\\title T}}Body}", "Body\r\n"},
+      {"{\\rtf1{\\pict\\pngblip 89504e47}Text}", "Text\r\n"},
+      {"{\\rtf1 unbalanced {\\b bold", "unbalanced bold\r\n"},
+      {"{\\rtf1 cut at a control \\", "cut at a control \r\n"},
+      {"{\\rtf1}", ""},
+      {"{\\rtf1 \\ldblquote hi\\rdblquote\\~x}", "\x93hi\x94\xa0x\r\n"},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.rtf);
+    EXPECT_TRUE(LooksLikeRtf(c.rtf));
+    EXPECT_EQ(RtfToPlainText(c.rtf), c.text);
+  }
+  EXPECT_FALSE(LooksLikeRtf("plain {\\rtf1"));
+}
+
+}  // namespace
+}  // namespace kelvanor::xbase
