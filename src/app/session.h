@@ -34,6 +34,9 @@ struct Session {
   std::string WindowsFolder;  // "Dorav32.ini", "KELVANOR.INI"; trailing "/"
   std::string ProgramFolder;  // trailing "/"
   std::string TempFolder;     // private to the user; trailing "/"
+  // The working folder the program was started in: relative names on the command line are
+  // taken from there, although the program then works in its own folder.
+  std::string StartFolder;
   // One entry per command-line variable: first the text variables, then the cross variables.
   std::vector<VariableInfo> VariableInfoList;
 

@@ -14,9 +14,11 @@ namespace kelvanor::app {
 
 namespace {
 
-std::string AbsolutePath(const std::string &path) {
+std::string AbsolutePath(const std::string &path, const std::string &base) {
   std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  std::filesystem::path absolute = base.empty() || std::filesystem::path(path).is_absolute()
+                                       ? std::filesystem::absolute(path, error)
+                                       : std::filesystem::path(base) / path;
   return error ? path : absolute.lexically_normal().string();
 }
 
@@ -28,6 +30,17 @@ std::string ReplaceAll(std::string text, const std::string &from, const std::str
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
+}
+
+// A settings file that exists but cannot be read is reported; the reading goes on with the
+// defaults, as for a missing file.
+template <typename Read>
+void ReadSettingsReporting(UserInterface &ui, Read read) {
+  try {
+    read();
+  } catch (const std::exception &error) {
+    ui.ShowError(error.what());
+  }
 }
 
 }  // namespace
@@ -105,6 +118,26 @@ std::vector<std::string> ListNoteFields(const xbase::Table &table) {
   return items;
 }
 
+bool PrepareProcess(Session &session, UserInterface &ui, const std::string &executablePath) {
+  std::error_code error;
+  session.StartFolder = std::filesystem::current_path(error).string();
+  try {
+    Folders folders = LocateFolders(executablePath);
+    session.WindowsFolder = folders.WindowsFolder;
+    session.ProgramFolder = folders.ProgramFolder;
+    session.TempFolder = folders.TempFolder;
+  } catch (const std::exception &failure) {
+    ui.ShowError(failure.what());
+    return false;
+  }
+  std::filesystem::current_path(session.ProgramFolder, error);
+  if (error) {
+    ui.ShowError("Cannot work in the folder " + session.ProgramFolder + ": " + error.message());
+    return false;
+  }
+  return true;
+}
+
 StartStatus CreateMainWindow(Session &session, const std::vector<std::string> &arguments,
                              UserInterface &ui) {
   CommandLineResult parsed = ParseCommandLine(arguments);
@@ -112,10 +145,11 @@ StartStatus CreateMainWindow(Session &session, const std::vector<std::string> &a
     ui.ShowError(parsed.Error);
     return StartStatus::NoArguments;
   }
-  session.DataFile = ResolveFileName(AbsolutePath(parsed.Line.DataFile));
+  session.DataFile = ResolveFileName(AbsolutePath(parsed.Line.DataFile, session.StartFolder));
   session.TextVariables = parsed.Line.TextVariables;
   session.CrossVariables = parsed.Line.CrossVariables;
-  const std::string hostIndexName = ReadHostIndexName(session.WindowsFolder);
+  std::string hostIndexName;
+  ReadSettingsReporting(ui, [&] { hostIndexName = ReadHostIndexName(session.WindowsFolder); });
   DeleteFileIfPresent(session.ProgramFolder + HostReportName);
   try {
     OpenDataTable(session, !hostIndexName.empty());
@@ -157,7 +191,8 @@ void FirstActivation(Session &session, Options &options, UserInterface &ui,
   DeleteFileIfPresent(session.TempFolder + DendrogramFile2);
 
   SettingsFiles files{ProgramSettingsFile(session.WindowsFolder), OptionFileOf(session.DataFile)};
-  ReadWindowBounds(files.ProgramFile, options, screen.Width, screen.Height);
+  ReadSettingsReporting(
+      ui, [&] { ReadWindowBounds(files.ProgramFile, options, screen.Width, screen.Height); });
 
   // The combos start on their first items, the word list on "Included".
   options.Kelvanor = options.DisplayStat = options.SortWordList = options.SortTableList = 0;
@@ -172,11 +207,13 @@ void FirstActivation(Session &session, Options &options, UserInterface &ui,
   context.Sizes.KWICSort = static_cast<int>(session.KWICSortItems.size());
   context.NoteFieldItems = session.NoteFieldItems;
 
-  LoadOptions(options, true, files, context);
+  ReadSettingsReporting(ui, [&] { LoadOptions(options, true, files, context); });
   options.IgnoreBracket = false;
   options.InBracket = false;
   options.InBraces = true;
-  session.View = LoadOptions(options, false, files, context);
+  ReadSettingsReporting(ui, [&] { LoadOptions(options, false, files, context); });
+  // The rules that follow a load hold even when a file could not be read.
+  session.View = ApplyLoadedOptions(options, context.Sizes);
 
   session.Caption += session.DataFile;
 

@@ -27,6 +27,11 @@ inline constexpr const char *UnsortedListName = "UNSORTED.LST";
 // "Kelvanor": the index file the host keeps on the data file ("" when none).
 std::string ReadHostIndexName(const std::string &windowsFolder);
 
+// Process start: records the folders in the session (and the folder the program was started
+// in), then makes ProgramFolder the working folder. Returns false, after telling the person,
+// when no private temporary folder can be made or the program's folder cannot be entered.
+bool PrepareProcess(Session &session, UserInterface &ui, const std::string &executablePath = {});
+
 enum class StartStatus {
   Ready,        // table open, index chosen, note fields listed
   NoArguments,  // the command line was refused; the message has been shown
@@ -34,10 +39,10 @@ enum class StartStatus {
 };
 
 // Main window creation: takes the command line (the data file is made absolute against the
-// present working folder, so that a relative name keeps its meaning after the program changes to
-// its own folder), deletes the old host report, opens the data table (exclusively, or shared when
-// the host names an index), chooses the index and lists the note fields. Every refusal is shown
-// through `ui`; the caller ends the process with a failure code unless Ready.
+// folder the program was started in, so that a relative name keeps its meaning after the program
+// changes to its own folder), deletes the old host report, opens the data table (exclusively, or
+// shared when the host names an index), chooses the index and lists the note fields. Every refusal
+// is shown through `ui`; the caller ends the process with a failure code unless Ready.
 StartStatus CreateMainWindow(Session &session, const std::vector<std::string> &arguments,
                              UserInterface &ui);
 

@@ -188,13 +188,25 @@ TEST_F(StartUp, ALockedTableSaysSo) {
   EXPECT_EQ(Session.Table, nullptr);
 }
 
-TEST_F(StartUp, TheDataFileIsFoundInAnyCaseAndRelativeToTheStartingFolder) {
+TEST_F(StartUp, RelativeDataFileIsTakenFromTheStartingFolderInAnyCase) {
   const fs::path before = fs::current_path();
   fs::current_path(Root);
-  StartStatus status = Start({"data/sample.dbf", "TEXT"});
+  setenv("KELVANOR_HOME", (Root / "prog").c_str(), 1);
+  setenv("KELVANOR_WINDIR", (Root / "win").c_str(), 1);
+  app::Session fresh;
+  const bool prepared = PrepareProcess(fresh, Ui);
+  const fs::path working = fs::current_path();
+  StartStatus status = CreateMainWindow(fresh, {"data/sample.dbf", "TEXT"}, Ui);
   fs::current_path(before);
+  unsetenv("KELVANOR_HOME");
+  unsetenv("KELVANOR_WINDIR");
+  ASSERT_TRUE(prepared);
+  EXPECT_EQ(working, Root / "prog");
+  EXPECT_EQ(fresh.ProgramFolder, (Root / "prog").string() + "/");
+  EXPECT_EQ(fresh.WindowsFolder, (Root / "win").string() + "/");
+  EXPECT_EQ(fresh.StartFolder, Root.string());
   ASSERT_EQ(status, StartStatus::Ready);
-  EXPECT_EQ(Session.DataFile, Data);
+  EXPECT_EQ(fresh.DataFile, Data);
 }
 
 TEST_F(StartUp, FirstActivationWithCrossVariables) {
