@@ -96,7 +96,12 @@ class CountedTree {
       const Inner *inner = static_cast<const Inner *>(node);
       node = inner->children[chooser.Child(*inner)].get();
     }
-    return chooser.position + chooser.LeafIndex(*static_cast<const Leaf *>(node));
+    const Leaf *leaf = static_cast<const Leaf *>(node);
+    const size_t start = chooser.position;
+    const size_t index = chooser.LeafIndex(*leaf);
+    // The caller usually reads the value found next: remember the leaf for At.
+    cache_ = {leaf, start, version_};
+    return start + index;
   }
 
   void EraseAt(size_t index) {

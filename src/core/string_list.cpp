@@ -264,16 +264,26 @@ void TS_StringList::FreeRecord(int index) {
 
 void TS_StringList::AddCount(std::string_view text, int32_t recordNumber, int32_t amount) {
   int index = 0;
-  WordCounts *counts = nullptr;
-  if (Find(text, index)) {
-    Entry &entry = At(index);
-    counts = std::get_if<WordCounts>(&entry.record);
-    if (!counts) counts = &entry.record.emplace<WordCounts>();
-  } else {
-    index = AddEntry(Entry{std::string(text), WordCounts{}});
-    counts = std::get_if<WordCounts>(&At(index).record);
-    counts->InsertionOrder = Count();
+  if (!Find(text, index)) {
+    // A new entry starts with its counts already in place: one record, this one.
+    WordCounts counts;
+    counts.Frequency = amount;
+    counts.RecordOccurrence = 1;
+    counts.LastRecord = recordNumber;
+    counts.InsertionOrder = Count() + 1;
+    Entry entry{std::string(text), counts};
+    if (sorted_) {
+      entries_.InsertSorted(std::move(entry), [this](std::string_view a, std::string_view b) {
+        return CompareStrings(a, b);
+      });
+    } else {
+      entries_.InsertAt(entries_.Size(), std::move(entry));
+    }
+    return;
   }
+  Entry &entry = At(index);
+  WordCounts *counts = std::get_if<WordCounts>(&entry.record);
+  if (!counts) counts = &entry.record.emplace<WordCounts>();
   counts->Frequency += amount;
   if (recordNumber != counts->LastRecord || recordNumber == 0) ++counts->RecordOccurrence;
   counts->LastRecord = recordNumber;
