@@ -14,10 +14,13 @@ std::string DataPath(const std::string &name) {
   return std::string(std::getenv("KELVANOR_TEST_DATA")) + "/" + name;
 }
 
-const std::string Sample = DataPath("app/SAMPLE.DBF");
+// Read when a test runs: the test list is also taken without the test environment.
+std::string SamplePath() {
+  return DataPath("app/SAMPLE.DBF");
+}
 
 TEST(VariableInfo, ReadsTheVariablesLineOfTheStrFile) {
-  VariableInfo age = ReadVariableInfo(Sample, "AGE");
+  VariableInfo age = ReadVariableInfo(SamplePath(), "AGE");
   EXPECT_EQ(age.Name, "AGE");
   EXPECT_EQ(age.Missing1, "99");
   EXPECT_FALSE(age.Missing2IsRangeLow);
@@ -27,7 +30,7 @@ TEST(VariableInfo, ReadsTheVariablesLineOfTheStrFile) {
   EXPECT_EQ(age.LabelSetLine, -1);
   EXPECT_TRUE(age.Description.empty());
 
-  VariableInfo book = ReadVariableInfo(Sample, "BOOK");
+  VariableInfo book = ReadVariableInfo(SamplePath(), "BOOK");
   EXPECT_EQ(book.TypeCode, 7);
   EXPECT_EQ(book.Flag12, 3);
   // The description is the rest of the line, TABs included.
@@ -37,20 +40,20 @@ TEST(VariableInfo, ReadsTheVariablesLineOfTheStrFile) {
 }
 
 TEST(VariableInfo, ValueLabelsMayBelongToAnotherVariable) {
-  VariableInfo region = ReadVariableInfo(Sample, "REGION");
+  VariableInfo region = ReadVariableInfo(SamplePath(), "REGION");
   EXPECT_EQ(region.LabelSetLine, 1);
   EXPECT_EQ(region.ValueLabels.size(), 3u);
   EXPECT_EQ(ValueLabel(region, "1"), "Sense and Sensibility");
 }
 
 TEST(VariableInfo, EmptyLabelLineFieldLooksLabelsUpUnderTheVariablesOwnName) {
-  VariableInfo score = ReadVariableInfo(Sample, "SCORE");
+  VariableInfo score = ReadVariableInfo(SamplePath(), "SCORE");
   EXPECT_EQ(score.LabelSetLine, -1);
   EXPECT_EQ(score.ValueLabels, (std::vector<std::string>{"1.5 = 'half'", "-1 = 'negative'"}));
 }
 
 TEST(VariableInfo, UnknownVariableOrMissingFilesKeepTheDefaults) {
-  for (const std::string &data : {Sample, DataPath("app/NOSUCH.DBF")}) {
+  for (const std::string &data : {SamplePath(), DataPath("app/NOSUCH.DBF")}) {
     VariableInfo info = ReadVariableInfo(data, "NOTTHERE");
     EXPECT_EQ(info.Name, "NOTTHERE");
     EXPECT_TRUE(info.Missing2IsRangeLow);
@@ -61,14 +64,14 @@ TEST(VariableInfo, UnknownVariableOrMissingFilesKeepTheDefaults) {
 }
 
 TEST(VariableInfo, LongTextsAreCut) {
-  VariableInfo info = ReadVariableInfo(Sample, "LONGNAMEXYZ");
+  VariableInfo info = ReadVariableInfo(SamplePath(), "LONGNAMEXYZ");
   EXPECT_EQ(info.Name, "LONGNAMEXY");
   EXPECT_EQ(info.Missing1, "12345678901234567890");
 }
 
 TEST(VariableInfo, ABadNumberIsReportedAndKeepsItsDefault) {
   ScriptedUserInterface ui;
-  VariableInfo odd = ReadVariableInfo(Sample, "ODD", &ui);
+  VariableInfo odd = ReadVariableInfo(SamplePath(), "ODD", &ui);
   EXPECT_EQ(odd.TypeCode, 0);
   EXPECT_EQ(odd.Missing1, "-9");
   ASSERT_EQ(ui.Errors().size(), 1u);
@@ -89,7 +92,7 @@ TEST(VariableInfo, FindsHostFilesWrittenInAnotherCase) {
   std::filesystem::create_directories(out);
   std::filesystem::copy_file(DataPath("app/SAMPLE.STR"), out / "sample.str",
                              std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::copy_file(DataPath("app/SAMPLE.VLB"), out / "Sample.Vlb",
+  std::filesystem::copy_file(DataPath("app/SAMPLE.VLB"), out / "SamplePath().Vlb",
                              std::filesystem::copy_options::overwrite_existing);
   VariableInfo book = ReadVariableInfo((out / "sample.dbf").string(), "BOOK");
   EXPECT_EQ(book.TypeCode, 7);
@@ -97,7 +100,7 @@ TEST(VariableInfo, FindsHostFilesWrittenInAnotherCase) {
 }
 
 TEST(VariableInfo, MissingValues) {
-  VariableInfo age = ReadVariableInfo(Sample, "AGE");
+  VariableInfo age = ReadVariableInfo(SamplePath(), "AGE");
   struct Case {
     double x;
     bool missing;
@@ -122,24 +125,24 @@ TEST(VariableInfo, MissingValues) {
 }
 
 TEST(VariableInfo, ValueLabels) {
-  VariableInfo book = ReadVariableInfo(Sample, "BOOK");
+  VariableInfo book = ReadVariableInfo(SamplePath(), "BOOK");
   EXPECT_EQ(ValueLabel(book, "1"), "Sense and Sensibility");
   EXPECT_EQ(ValueLabel(book, " 1.0"), "Sense and Sensibility");
   EXPECT_EQ(ValueLabel(book, "2"), "Emma, again");  // a later matching line wins
   EXPECT_EQ(ValueLabel(book, "3"), "3");
   EXPECT_EQ(ValueLabel(book, ""), "");  // a blank value has no label
 
-  VariableInfo score = ReadVariableInfo(Sample, "SCORE");
+  VariableInfo score = ReadVariableInfo(SamplePath(), "SCORE");
   EXPECT_EQ(ValueLabel(score, "1.5"), "half");
   EXPECT_EQ(ValueLabel(score, "1,5"), "half");
   EXPECT_EQ(ValueLabel(score, "-1"), "negative");
 
-  VariableInfo text = ReadVariableInfo(Sample, "TEXT");
+  VariableInfo text = ReadVariableInfo(SamplePath(), "TEXT");
   EXPECT_EQ(ValueLabel(text, "any text"), "any text");  // no labels: the text itself
 }
 
 TEST(VariableInfo, ValueThatIsNotANumberGivesAClearMessage) {
-  VariableInfo book = ReadVariableInfo(Sample, "BOOK");
+  VariableInfo book = ReadVariableInfo(SamplePath(), "BOOK");
   try {
     ValueLabel(book, "abc");
     FAIL() << "no error";
