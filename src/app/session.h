@@ -79,4 +79,10 @@ struct Session {
 // Results are stale: the next visit of a result page counts again; "Recount" is enabled.
 void MarkRecountNeeded(Session &session);
 
+// The missing-value test and the value label of the command-line variable at `variableIndex`
+// (0-based in VariableInfoList: the text variables, then the cross variables). An index outside
+// the list is a programming error (std::out_of_range).
+bool IsMissingValue(const Session &session, int variableIndex, double x);
+std::string ValueLabel(const Session &session, int variableIndex, const std::string &valueText);
+
 }  // namespace kelvanor::app

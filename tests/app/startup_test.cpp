@@ -180,6 +180,15 @@ TEST_F(StartUp, RefusalsAreShownAndNothingIsOpened) {
   EXPECT_NE(Ui.Errors()[0].find("NOSUCH.DBF does not exist"), std::string::npos);
 }
 
+TEST_F(StartUp, ADamagedIndexFileIsNamedAndNothingIsOpened) {
+  std::ofstream(Root / "data" / "SAMPLE.IDX", std::ios::binary) << "not an index";
+  EXPECT_EQ(Start({Data, "TEXT"}), StartStatus::CannotOpen);
+  ASSERT_EQ(Ui.Errors().size(), 1u);
+  EXPECT_NE(Ui.Errors()[0].find("SAMPLE.IDX"), std::string::npos);
+  EXPECT_EQ(Session.Table, nullptr);
+  EXPECT_NO_THROW(xbase::Table::Open(Data, xbase::OpenMode::Exclusive));
+}
+
 TEST_F(StartUp, ALockedTableSaysSo) {
   auto holder = xbase::Table::Open(Data, xbase::OpenMode::Exclusive);
   EXPECT_EQ(Start({Data, "TEXT"}), StartStatus::CannotOpen);
@@ -234,8 +243,9 @@ TEST_F(StartUp, FirstActivationWithCrossVariables) {
   ASSERT_EQ(Session.VariableInfoList.size(), 4u);
   EXPECT_EQ(Session.VariableInfoList[0].Name, "TEXT");
   EXPECT_EQ(Session.VariableInfoList[2].Name, "BOOK");
-  EXPECT_EQ(ValueLabel(Session.VariableInfoList[2], "2"), "Emma, again");
-  EXPECT_TRUE(IsMissingValue(Session.VariableInfoList[3], 99));
+  EXPECT_EQ(ValueLabel(Session, 2, "2"), "Emma, again");
+  EXPECT_TRUE(IsMissingValue(Session, 3, 99));
+  EXPECT_FALSE(IsMissingValue(Session, 3, 98));
   EXPECT_TRUE(Session.RecountPending);
   EXPECT_TRUE(Session.RecountEnabled);
   EXPECT_EQ(options.Show, 1);
