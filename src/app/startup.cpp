@@ -8,7 +8,6 @@
 #include "app/user_interface.h"
 #include "core/ini_file.h"
 #include "core/text.h"
-#include "xbase/xbase_error.h"
 
 namespace kelvanor::app {
 
