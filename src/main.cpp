@@ -1,11 +1,8 @@
-#include <QApplication>
+#include "app/batch.h"
+#include "app/ui/run_gui.h"
 
-#include "app/ui/main_window.h"
-
+// The batch mode needs no display, so it is chosen before any window system is touched.
 int main(int argc, char **argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("Kelvanor");
-  kelvanor::app::ui::TForm1 window;
-  window.show();
-  return QApplication::exec();
+  if (kelvanor::app::IsBatchCommandLine(argc, argv)) return kelvanor::app::RunBatch(argc, argv);
+  return kelvanor::app::ui::RunGui(argc, argv);
 }
