@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "core/text.h"
@@ -74,7 +73,10 @@ std::vector<std::string> ReadTextLines(const std::string &path) {
   const std::string actual = ResolvePath(path);
   std::ifstream in(actual, std::ios::binary);
   if (!in) throw DictionaryError("Cannot read the file " + path + ": " + std::strerror(errno));
-  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string data;
+  char chunk[1 << 16];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+    data.append(chunk, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) throw DictionaryError("Cannot read the file " + path);
   std::vector<std::string> lines;
   std::size_t start = 0;

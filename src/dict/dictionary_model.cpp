@@ -91,7 +91,7 @@ class ModelBuilder {
   void AddEntry(const std::string &entry, int weight, const std::string &cat) {
     const int index = Model.InclusionDict.Add(entry);
     Model.InclusionDict.SetItem(index, core::ItemTypeS{weight, cat});
-    Entries.insert(entry);
+    if (KeepEntries) Entries.insert(entry);
     if (cat != LastCategory) {
       int at = 0;
       if (!Model.IncludedWords.Find(cat, at)) {
@@ -104,6 +104,8 @@ class ModelBuilder {
   }
 
   bool HasEntry(const std::string &entry) const { return Entries.count(entry) != 0; }
+  // The entry texts are remembered only when category names are to be added afterwards.
+  bool KeepEntries = false;
 
   // PrepareText with a one-entry memory: consecutive lines mostly share their category.
   const std::string &PreparedCategory(const std::string &raw) {
@@ -125,6 +127,19 @@ class ModelBuilder {
   bool HaveRaw = false;
 };
 
+// Writes the viewer into its file unless the file already holds exactly that text (as it does
+// after every edit, which saves at once): rewriting a large dictionary before every run would
+// cost more than reading it.
+void WriteOutlineIfChanged(Outline &outline, const std::string &path) {
+  const std::vector<std::string> lines = outline.SaveLines();
+  bool same = false;
+  try {
+    same = ReadTextLines(path) == lines;
+  } catch (const DictionaryError &) {
+  }
+  if (!same) outline.SaveToFile(path);
+}
+
 bool SameFile(const std::string &a, const std::string &b) {
   return !a.empty() && ResolvePath(a) == ResolvePath(b);
 }
@@ -134,6 +149,7 @@ void BuildInclusion(DictionaryModel &model, const std::vector<std::string> &line
                     const engine::TextScanner &scanner, app::UserInterface &ui) {
   const int level = std::clamp(options.IncludeLevel, 1, Outline::MaxLevel);
   ModelBuilder builder(model, scanner);
+  builder.KeepEntries = !options.ExcludeCName && level > 1;
   const bool showProgress = lines.size() > 500;
   PathReader reader(source);
   int lineNo = 0;
@@ -285,13 +301,13 @@ BuildResult BuildDictionaryModel(DictionaryModel &model, DictionaryOutlines &out
     const bool inclusion = options.SubstitutionActive && FileExists(options.ChangeL);
     if (inclusion) {
       if (SameFile(outlines.ListBox.FileName, options.ChangeL))
-        outlines.ListBox.SaveToFile(options.ChangeL);
+        WriteOutlineIfChanged(outlines.ListBox, options.ChangeL);
       else
         outlines.ListBox.LoadFromFile(options.ChangeL);
     }
     if (options.ExclusionActive && FileExists(options.ExclusionL)) {
       if (SameFile(outlines.EListBox.FileName, options.ExclusionL))
-        outlines.EListBox.SaveToFile(options.ExclusionL);
+        WriteOutlineIfChanged(outlines.EListBox, options.ExclusionL);
       else
         outlines.EListBox.LoadFromFile(options.ExclusionL);
       LoadExclusionWords(model, options.ExclusionL, scanner);
@@ -331,17 +347,49 @@ bool HasWildcard(std::string_view s) {
 }
 
 void BuildExactIndex(const core::TS_StringList &list, ExactIndex &index) {
-  index.Runs.clear();
-  index.Runs.reserve(static_cast<std::size_t>(list.Count()));
+  index.Words.Clear();
+  index.Words.Reserve(static_cast<std::size_t>(list.Count()));
   for (int i = 0; i < list.Count(); ++i) {
-    auto [it, added] = index.Runs.try_emplace(list.Strings(i), ExactIndex::Run{i, 0});
-    ++it->second.Count;
+    WordIndex::Entry &entry = index.Words.Insert(list.Strings(i));
+    if (entry.First < 0) entry.First = i;
+    ++entry.Count;
   }
   index.PreparedCount = list.Count();
 }
 
-void BuildPatternList(const core::TS_StringList &list, const ExactIndex &exact,
-                      PatternList &patterns, bool &hasWildcards, bool &hasPhrases) {
+}  // namespace
+
+std::size_t PatternList::PairBit(int group, std::string_view second) {
+  std::uint64_t h =
+      WordIndex::HashOf(second) ^ (static_cast<std::uint64_t>(group) * 0x9e3779b97f4a7c15ull);
+  h ^= h >> 31;
+  return static_cast<std::size_t>(h) & (PairFilterBits - 1);
+}
+
+void SecondKey(std::string &key, int group, std::string_view second) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, group).ptr;
+  key.assign(digits, end);
+  key += '\x1f';
+  key += second;
+}
+
+namespace {
+
+std::vector<std::string> SplitPhrase(const std::string &entry) {
+  std::vector<std::string> elements;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t bar = entry.find('_', start);
+    elements.push_back(entry.substr(start, bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return elements;
+}
+
+void BuildPatternList(const core::TS_StringList &list, ExactIndex &exact, PatternList &patterns,
+                      bool &hasWildcards, bool &hasPhrases) {
   patterns = PatternList{};
   hasWildcards = hasPhrases = false;
   for (int i = 0; i < list.Count(); ++i) {
@@ -357,11 +405,13 @@ void BuildPatternList(const core::TS_StringList &list, const ExactIndex &exact,
   }
   OrderPatterns(patterns.Entries);
   patterns.Patterns.reserve(patterns.Entries.size());
+  std::string key;
   for (std::size_t p = 0; p < patterns.Entries.size(); ++p) {
     const std::string &entry = patterns.Entries[p];
+    const WordIndex::Entry *run = exact.Words.Find(entry);
     PatternList::Pattern pattern;
-    pattern.ListIndex = exact.Runs.find(std::string_view(entry))->second.First;
-    pattern.Wild = HasWildcard(entry);
+    pattern.ListIndex = run->First;
+    pattern.Count = run->Count;
     const int position = static_cast<int>(p);
     if (entry.empty()) {
       // Never matches a word; kept so positions stay aligned with Entries.
@@ -371,18 +421,36 @@ void BuildPatternList(const core::TS_StringList &list, const ExactIndex &exact,
       patterns.ByFirstChar[static_cast<unsigned char>(entry[0])].push_back(position);
     }
     if (entry.find('_') != std::string::npos) {
-      std::size_t start = 0;
-      while (true) {
-        const std::size_t bar = entry.find('_', start);
-        pattern.Elements.push_back(entry.substr(start, bar - start));
-        if (bar == std::string::npos) break;
-        start = bar + 1;
-      }
-      const std::string &first = pattern.Elements.front();
-      if (HasWildcard(first))
+      pattern.Elements = SplitPhrase(entry);
+      const std::string &first = pattern.Elements[0];
+      if (HasWildcard(first)) {
         patterns.PhraseWildFirst.push_back(position);
-      else
-        patterns.PhraseByFirst[first].push_back(position);
+      } else {
+        WordIndex::Entry &head = exact.Words.Insert(first);
+        if (head.PhraseGroup < 0) {
+          head.PhraseGroup = patterns.GroupCount++;
+          patterns.WildSecond.emplace_back();
+          patterns.HasWildSecond.push_back(0);
+        }
+        const int group = head.PhraseGroup;
+        const std::string &second = pattern.Elements[1];
+        if (HasWildcard(second)) {
+          patterns.WildSecond[group].push_back(position);
+          patterns.HasWildSecond[group] = 1;
+        } else {
+          if (patterns.PairFilter.empty())
+            patterns.PairFilter.assign(PatternList::PairFilterBits / 64, 0);
+          const std::size_t bit = PatternList::PairBit(group, second);
+          patterns.PairFilter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+          SecondKey(key, group, second);
+          WordIndex::Entry &list = patterns.SecondIndex.Insert(key);
+          if (list.PhraseGroup < 0) {
+            list.PhraseGroup = static_cast<int>(patterns.SecondLists.size());
+            patterns.SecondLists.emplace_back();
+          }
+          patterns.SecondLists[list.PhraseGroup].push_back(position);
+        }
+      }
     }
     patterns.Patterns.push_back(std::move(pattern));
   }

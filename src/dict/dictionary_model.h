@@ -5,6 +5,7 @@
 // follows them only through BuildDictionaryModel.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 
 #include "core/string_list.h"
 #include "dict/outline.h"
+#include "dict/word_index.h"
 #include "engine/scanner.h"
 
 namespace kelvanor::app {
@@ -54,7 +56,7 @@ struct PatternList {
   // Filled by PreparePatternLists.
   struct Pattern {
     int ListIndex = -1;                 // the first equal entry of the dictionary list
-    bool Wild = false;                  // holds "*" or "?"
+    int Count = 0;                      // the number of equal entries from there
     std::vector<std::string> Elements;  // the entry split at "_" (phrases only)
   };
   std::vector<Pattern> Patterns;
@@ -62,24 +64,29 @@ struct PatternList {
   // character, and of those beginning with "*" or "?".
   std::array<std::vector<int>, 256> ByFirstChar;
   std::vector<int> WildFirst;
-  // Phrase step: phrase positions by their first element when it has no wildcard, and the
-  // positions of phrases whose first element has one.
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, std::vector<int>, Hash, std::equal_to<>> PhraseByFirst;
+  // Phrase step: the phrases sharing a first element without wildcards form a group (the
+  // PhraseGroup of that text in the list's WordIndex). Within a group, phrases are found by their
+  // second element: SecondIndex maps group number, "\x1f" and the second element to a list of
+  // positions in SecondLists; WildSecond[group] holds those whose second element has a wildcard.
+  int GroupCount = 0;
+  WordIndex SecondIndex;
+  // A bit per (group, second element) pair, by hash: a clear bit proves that no phrase of the
+  // group has that second element, so most text words skip the phrase step without touching
+  // the large tables (the filter stays in the processor's cache).
+  std::vector<std::uint64_t> PairFilter;
+  static constexpr std::size_t PairFilterBits = std::size_t{1} << 19;
+  static std::size_t PairBit(int group, std::string_view second);
+  std::vector<std::vector<int>> SecondLists;
+  std::vector<std::vector<int>> WildSecond;
+  std::vector<std::uint8_t> HasWildSecond;  // per group: WildSecond[group] is not empty
+  // Positions of the phrases whose first element has a wildcard.
   std::vector<int> PhraseWildFirst;
 };
 
-// Exact lookup of a list: every distinct text with its first index and the number of equal
-// entries from there.
+// Exact lookup of a list: every distinct text with its first index and its number of equal
+// entries, and the first elements of its phrases.
 struct ExactIndex {
-  struct Run {
-    int First = -1;
-    int Count = 0;
-  };
-  std::unordered_map<std::string, Run, PatternList::Hash, std::equal_to<>> Runs;
+  WordIndex Words;
   int PreparedCount = -1;  // the list's Count when built; -1 when not built
 };
 
@@ -109,12 +116,23 @@ struct DictionaryModel {
 
   ExactIndex InclusionIndex;
   ExactIndex ExclusionIndex;
+
+  // Working storage of Lookup, kept between calls so that a lookup allocates nothing.
+  struct LookupScratch {
+    std::vector<std::string> Following;
+    std::vector<int> Candidates;
+    std::vector<int> Merged;
+    std::string Key;
+  } Scratch;
 };
 
 // A path element that holds " (" is a word entry.
 inline bool IsWordEntryText(std::string_view text) {
   return text.find(" (") != text.npos;
 }
+
+// The key of a phrase group's second element in PatternList::SecondIndex, written into `key`.
+void SecondKey(std::string &key, int group, std::string_view second);
 
 // The weight of a word node's text: the number between the first " (" and the next ")", rounded
 // half to even. False when it is not a number that fits a 32-bit weight.

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
+
 namespace kelvanor::dict {
 
 bool GlobMatch(std::string_view pattern, std::string_view text) {
@@ -64,17 +66,23 @@ bool VisitMerged(const std::vector<int> *a, const std::vector<int> *b, Visit vis
   return false;
 }
 
-// The following words of the text, read once and only as far as a phrase needs them.
+// The following words of the text, read once and only as far as a phrase needs them, into the
+// model's working storage.
 class FollowingWords {
  public:
-  FollowingWords(const engine::TextScanner &scanner, const engine::LookAhead *ahead)
-      : Scanner(scanner), Ahead(ahead ? *ahead : engine::LookAhead{}) {}
+  FollowingWords(const engine::TextScanner &scanner, const engine::LookAhead &ahead,
+                 std::vector<std::string> &storage)
+      : Scanner(scanner), Ahead(ahead), Words(storage) {}
 
   // The j-th following word (0-based); empty when the text has no more words.
   const std::string &At(std::size_t j) {
-    while (Words.size() <= j) {
+    while (Read <= j) {
       const std::string_view word = Scanner.PeekNonEmptyWord(Ahead);
-      Words.push_back(word.empty() ? std::string() : Scanner.PrepareText(word));
+      if (Words.size() <= Read) Words.emplace_back();
+      std::string &out = Words[Read++];
+      out.assign(word);
+      if (Scanner.UpperCase())
+        for (char &c : out) c = core::UpperChar(c);
     }
     return Words[j];
   }
@@ -82,16 +90,45 @@ class FollowingWords {
  private:
   const engine::TextScanner &Scanner;
   engine::LookAhead Ahead;
-  std::vector<std::string> Words;
+  std::vector<std::string> &Words;
+  std::size_t Read = 0;
 };
 
-void CollectOverlaps(DictionaryModel &model, const ExactIndex &index,
-                     const core::TS_StringList &words, int r) {
+void CollectOverlaps(DictionaryModel &model, int first, int count) {
   if (!model.AllowOverlaps) return;
   model.OverlapHits.clear();
-  const auto it = index.Runs.find(std::string_view(words.Strings(r)));
-  if (it == index.Runs.end()) return;
-  for (int k = r + 1; k < it->second.First + it->second.Count; ++k) model.OverlapHits.push_back(k);
+  for (int k = first + 1; k < first + count; ++k) model.OverlapHits.push_back(k);
+}
+
+// The positions, in list order, of the phrases that may match a text whose first word found
+// phrase group `group` (-1 for none) and whose next word is `second`.
+void PhraseCandidates(const PatternList &patterns, int group, std::string_view second,
+                      DictionaryModel::LookupScratch &scratch) {
+  std::vector<int> &out = scratch.Candidates;
+  out.clear();
+  if (group >= 0) {
+    const WordIndex::Entry *list = nullptr;
+    const std::size_t bit = PatternList::PairBit(group, second);
+    if (!patterns.PairFilter.empty() && (patterns.PairFilter[bit / 64] >> (bit % 64) & 1) != 0) {
+      SecondKey(scratch.Key, group, second);
+      list = patterns.SecondIndex.Find(scratch.Key);
+    }
+    const std::vector<int> *bySecond = list ? &patterns.SecondLists[list->PhraseGroup] : nullptr;
+    const std::vector<int> *wild =
+        patterns.HasWildSecond[group] ? &patterns.WildSecond[group] : nullptr;
+    VisitMerged(bySecond, wild, [&](int position) {
+      out.push_back(position);
+      return false;
+    });
+  }
+  if (!patterns.PhraseWildFirst.empty()) {
+    scratch.Merged.clear();
+    VisitMerged(&out, &patterns.PhraseWildFirst, [&](int position) {
+      scratch.Merged.push_back(position);
+      return false;
+    });
+    out.swap(scratch.Merged);
+  }
 }
 
 }  // namespace
@@ -107,10 +144,13 @@ int Lookup(DictionaryModel &model, DictionaryList list, std::string_view word,
   model.PhraseLength = 1;
   if (word.empty()) return -1;
 
-  // 1. The exact entry.
+  // 1. The exact entry (the index also knows the phrases that begin with the word).
   int r = -1;
-  if (const auto it = parts.Index.Runs.find(word); it != parts.Index.Runs.end())
-    r = it->second.First;
+  const WordIndex::Entry *known = parts.Index.Words.Find(word);
+  if (known != nullptr && known->First >= 0) {
+    r = known->First;
+    CollectOverlaps(model, known->First, known->Count);
+  }
 
   // 2. The first wildcard pattern that matches, among those that can.
   const PatternList &patterns = parts.Patterns;
@@ -118,38 +158,41 @@ int Lookup(DictionaryModel &model, DictionaryList list, std::string_view word,
     VisitMerged(&patterns.ByFirstChar[static_cast<unsigned char>(word[0])], &patterns.WildFirst,
                 [&](int position) {
                   if (!GlobMatch(patterns.Entries[position], word)) return false;
-                  r = patterns.Patterns[position].ListIndex;
+                  const PatternList::Pattern &pattern = patterns.Patterns[position];
+                  r = pattern.ListIndex;
+                  CollectOverlaps(model, pattern.ListIndex, pattern.Count);
                   return true;
                 });
     if (r >= 0 && notePatternMatches) model.PatternMatches.Add(word);
   }
-  if (r >= 0) CollectOverlaps(model, parts.Index, parts.Words, r);
 
-  // 4. The first phrase whose elements match this word and the following ones.
-  if (parts.HasPhrases) {
-    const auto exactFirst = patterns.PhraseByFirst.find(word);
-    const std::vector<int> *byFirst =
-        exactFirst == patterns.PhraseByFirst.end() ? nullptr : &exactFirst->second;
-    if (byFirst != nullptr || !patterns.PhraseWildFirst.empty()) {
-      FollowingWords following(scanner, ahead);
-      VisitMerged(byFirst, &patterns.PhraseWildFirst, [&](int position) {
-        const PatternList::Pattern &phrase = patterns.Patterns[position];
-        if (!GlobMatch(phrase.Elements[0], word)) return false;
-        for (std::size_t j = 1; j < phrase.Elements.size(); ++j) {
-          const std::string &next = following.At(j - 1);
-          if (next.empty() || !GlobMatch(phrase.Elements[j], next)) return false;
-        }
-        r = phrase.ListIndex;
-        model.PhraseLength = static_cast<int>(phrase.Elements.size());
-        CollectOverlaps(model, parts.Index, parts.Words, r);
-        if (notePatternMatches) {
-          std::string matched(word);
-          for (std::size_t j = 1; j < phrase.Elements.size(); ++j)
-            matched += "_" + following.At(j - 1);
-          model.PatternMatches.Add(matched);
-        }
-        return true;
-      });
+  // 4. The first phrase whose elements match this word and the following ones. Every phrase
+  // needs a following word, so without a look-ahead there is nothing to try.
+  const int group = known != nullptr ? known->PhraseGroup : -1;
+  if (parts.HasPhrases && ahead != nullptr && (group >= 0 || !patterns.PhraseWildFirst.empty())) {
+    FollowingWords following(scanner, *ahead, model.Scratch.Following);
+    const std::string &second = following.At(0);
+    if (second.empty()) return r;
+    PhraseCandidates(patterns, group, second, model.Scratch);
+    for (const int position : model.Scratch.Candidates) {
+      const PatternList::Pattern &phrase = patterns.Patterns[position];
+      if (!GlobMatch(phrase.Elements[0], word)) continue;
+      bool all = true;
+      for (std::size_t j = 1; all && j < phrase.Elements.size(); ++j) {
+        const std::string &next = following.At(j - 1);
+        all = !next.empty() && GlobMatch(phrase.Elements[j], next);
+      }
+      if (!all) continue;
+      r = phrase.ListIndex;
+      model.PhraseLength = static_cast<int>(phrase.Elements.size());
+      CollectOverlaps(model, phrase.ListIndex, phrase.Count);
+      if (notePatternMatches) {
+        std::string matched(word);
+        for (std::size_t j = 1; j < phrase.Elements.size(); ++j)
+          matched += "_" + following.At(j - 1);
+        model.PatternMatches.Add(matched);
+      }
+      break;
     }
   }
   return r;

@@ -1,0 +1,159 @@
+// Scanner and dictionary figures on the real data: building the dictionary model from
+// WORDNET.CAT at level 2 with its pattern lists, exact lookups per second, and words per second
+// over a real text (scan + inclusion lookup with phrases), with and without the dictionary's
+// 66,000 phrase entries, to show that the pattern index keeps the per-word cost flat.
+//
+// Usage: scanner_dict_bench [test-data-folder]; by default the repository's tests/data, found from
+// the program's own path or the current folder.
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/user_interface.h"
+#include "dict/dictionary_files.h"
+#include "dict/dictionary_model.h"
+#include "dict/lookup.h"
+#include "engine/scanner.h"
+
+namespace fs = std::filesystem;
+using namespace kelvanor;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Seconds(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+fs::path FindData(int argc, char **argv) {
+  if (argc > 1) return argv[1];
+  std::vector<fs::path> candidates = {"tests/data", "../tests/data", "../../tests/data"};
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) candidates.insert(candidates.begin(), self.parent_path() / "../../tests/data");
+  for (const fs::path &c : candidates)
+    if (fs::exists(c / "dictionaries/WORDNET.CAT")) return c;
+  return "tests/data";
+}
+
+std::string ReadBytes(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Built {
+  dict::DictionaryModel Model;
+  double BuildSeconds = 0;
+};
+
+void Build(Built &b, const std::string &path, engine::TextScanner &scanner) {
+  dict::DictionaryOptions options;
+  options.ChangeL = path;
+  options.IncludeLevel = 2;
+  options.Overlap = true;  // WORDNET lists 17,696 lemmas under several categories
+  dict::DictionaryOutlines outlines;
+  outlines.ListBox.LoadFromFile(path);  // the viewer holds the file, as after start-up
+  app::UserInterface ui;
+  const auto start = Clock::now();
+  dict::BuildDictionaryModel(b.Model, outlines, options, scanner, ui);
+  b.BuildSeconds = Seconds(start);
+}
+
+// Scans the text and looks every word up as the counting run does; returns words per second.
+double WordsPerSecond(dict::DictionaryModel &model, engine::TextScanner &scanner,
+                      const std::string &text, long &words, long &coded) {
+  words = coded = 0;
+  const auto start = Clock::now();
+  engine::TextBuffer buffer(text);
+  scanner.ResetState();
+  while (!buffer.Empty()) {
+    const std::string_view word = scanner.NextWord(buffer);
+    if (word.empty()) continue;
+    ++words;
+    const engine::LookAhead ahead = scanner.StartLookAhead(buffer);
+    const int r = dict::Lookup(model, dict::DictionaryList::Inclusion, word, scanner, &ahead);
+    if (r >= 0) ++coded;
+    for (int skip = 1; skip < model.PhraseLength && !buffer.Empty();)
+      if (!scanner.NextWord(buffer).empty()) ++skip;
+    model.OverlapHits.clear();
+  }
+  return words / Seconds(start);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const fs::path data = FindData(argc, argv);
+  const std::string wordnet = (data / "dictionaries/WORDNET.CAT").string();
+  if (!fs::exists(wordnet)) {
+    std::fprintf(stderr, "WORDNET.CAT not found under %s\n", data.string().c_str());
+    return 1;
+  }
+  engine::TextScanner scanner;
+
+  Built full;
+  Build(full, wordnet, scanner);
+  std::printf(
+      "BuildDictionaryModel WORDNET.CAT level 2 (with pattern lists): %.3f s, %d entries, "
+      "%d categories, %zu patterns\n",
+      full.BuildSeconds, full.Model.InclusionDict.Count(), full.Model.IncludedWords.Count(),
+      full.Model.InclusionPatterns.Entries.size());
+
+  // The same dictionary without its phrase entries.
+  const std::string plainPath = (fs::temp_directory_path() / "kelvanor_bench_plain.CAT").string();
+  std::vector<std::string> plainLines;
+  for (const std::string &line : dict::ReadTextLines(wordnet))
+    if (line.find('_') == std::string::npos) plainLines.push_back(line);
+  dict::WriteTextLinesAtomic(plainPath, plainLines);
+  Built plain;
+  Build(plain, plainPath, scanner);
+  fs::remove(plainPath);
+
+  // Exact lookups: every entry text, over and over.
+  std::vector<std::string> keys;
+  for (int i = 0; i < full.Model.InclusionDict.Count(); i += 7)
+    keys.push_back(full.Model.InclusionDict.Strings(i));
+  long found = 0, lookups = 0;
+  auto start = Clock::now();
+  while (Seconds(start) < 1.0) {
+    for (const std::string &key : keys) {
+      found += dict::Lookup(full.Model, dict::DictionaryList::Inclusion, key, scanner) >= 0;
+      full.Model.OverlapHits.clear();
+    }
+    lookups += static_cast<long>(keys.size());
+  }
+  std::printf(
+      "Exact Lookup (WORDNET, phrase index consulted): %.2f million lookups/s (%ld of %ld "
+      "found)\n",
+      lookups / Seconds(start) / 1e6, found, lookups);
+
+  // Words per second over real text: the memo files of the test corpora.
+  std::string text;
+  for (const char *memo : {"austen/AUSTEN.FPT", "fortunes/FORTUNE.FPT"})
+    text += ReadBytes(data / memo);
+  text = scanner.PrepareText(text);
+  long words = 0, coded = 0;
+  double best[2] = {0, 0};
+  for (int round = 0; round < 3; ++round) {
+    best[0] = std::max(best[0], WordsPerSecond(plain.Model, scanner, text, words, coded));
+    best[1] = std::max(best[1], WordsPerSecond(full.Model, scanner, text, words, coded));
+  }
+  // The full dictionary with its phrase step switched off: what the phrases themselves cost.
+  double noPhrases = 0;
+  full.Model.HasInclusionPhrases = false;
+  for (int round = 0; round < 3; ++round)
+    noPhrases = std::max(noPhrases, WordsPerSecond(full.Model, scanner, text, words, coded));
+  full.Model.HasInclusionPhrases = true;
+  std::printf("Scan + Lookup over %.1f MB of text (%ld words, %ld coded with WORDNET):\n",
+              text.size() / 1e6, words, coded);
+  std::printf("  no patterns:        %.2f million words/s\n", best[0] / 1e6);
+  std::printf("  WORDNET, phrase step off: %.2f million words/s\n", noPhrases / 1e6);
+  std::printf("  WORDNET (%zu phrase/pattern entries): %.2f million words/s (ratio %.2f)\n",
+              full.Model.InclusionPatterns.Entries.size(), best[1] / 1e6, best[1] / best[0]);
+  return 0;
+}
