@@ -123,6 +123,7 @@ struct DictionaryModel {
     std::vector<int> Candidates;
     std::vector<int> Merged;
     std::string Key;
+    WordIndex Noted;  // the texts of PatternMatches
   } Scratch;
 };
 

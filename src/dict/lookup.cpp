@@ -1,5 +1,6 @@
 #include "dict/lookup.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -94,14 +95,30 @@ class FollowingWords {
   std::size_t Read = 0;
 };
 
+// Adds a coded text to PatternMatches. A text already noted is recognised through a hash table
+// first, since the sorted list's own search is much slower and most matches repeat.
+void NotePatternMatch(DictionaryModel &model, std::string_view text) {
+  WordIndex &noted = model.Scratch.Noted;
+  core::TS_StringList &list = model.PatternMatches;
+  if (noted.Size() != static_cast<std::size_t>(list.Count())) {
+    // The list was changed outside Lookup (cleared, most likely): start again from it.
+    noted.Clear();
+    for (int i = 0; i < list.Count(); ++i) noted.Insert(list.Strings(i));
+  }
+  if (noted.Find(text) != nullptr) return;
+  noted.Insert(text);
+  list.Add(text);
+}
+
 void CollectOverlaps(DictionaryModel &model, int first, int count) {
   if (!model.AllowOverlaps) return;
   model.OverlapHits.clear();
   for (int k = first + 1; k < first + count; ++k) model.OverlapHits.push_back(k);
 }
 
-// The positions, in list order, of the phrases that may match a text whose first word found
-// phrase group `group` (-1 for none) and whose next word is `second`.
+// The phrases that may match a text whose first word found phrase group `group` (-1 for none)
+// and whose next word is `second`, in list order, each as position * 4 + the number of its
+// leading elements already known to match (2 when found by both words, 1 by the first only).
 void PhraseCandidates(const PatternList &patterns, int group, std::string_view second,
                       DictionaryModel::LookupScratch &scratch) {
   std::vector<int> &out = scratch.Candidates;
@@ -117,16 +134,23 @@ void PhraseCandidates(const PatternList &patterns, int group, std::string_view s
     const std::vector<int> *wild =
         patterns.HasWildSecond[group] ? &patterns.WildSecond[group] : nullptr;
     VisitMerged(bySecond, wild, [&](int position) {
-      out.push_back(position);
+      out.push_back(position * 4 + 1);
       return false;
     });
+    if (bySecond != nullptr && wild == nullptr)
+      for (int &c : out) ++c;  // all found by both words
+    else if (bySecond != nullptr)
+      for (int &c : out)
+        if (std::binary_search(bySecond->begin(), bySecond->end(), c / 4)) ++c;
   }
   if (!patterns.PhraseWildFirst.empty()) {
     scratch.Merged.clear();
-    VisitMerged(&out, &patterns.PhraseWildFirst, [&](int position) {
-      scratch.Merged.push_back(position);
-      return false;
-    });
+    std::size_t i = 0;
+    for (const int position : patterns.PhraseWildFirst) {
+      while (i < out.size() && out[i] / 4 < position) scratch.Merged.push_back(out[i++]);
+      scratch.Merged.push_back(position * 4);
+    }
+    while (i < out.size()) scratch.Merged.push_back(out[i++]);
     out.swap(scratch.Merged);
   }
 }
@@ -163,7 +187,7 @@ int Lookup(DictionaryModel &model, DictionaryList list, std::string_view word,
                   CollectOverlaps(model, pattern.ListIndex, pattern.Count);
                   return true;
                 });
-    if (r >= 0 && notePatternMatches) model.PatternMatches.Add(word);
+    if (r >= 0 && notePatternMatches) NotePatternMatch(model, word);
   }
 
   // 4. The first phrase whose elements match this word and the following ones. Every phrase
@@ -174,11 +198,13 @@ int Lookup(DictionaryModel &model, DictionaryList list, std::string_view word,
     const std::string &second = following.At(0);
     if (second.empty()) return r;
     PhraseCandidates(patterns, group, second, model.Scratch);
-    for (const int position : model.Scratch.Candidates) {
-      const PatternList::Pattern &phrase = patterns.Patterns[position];
-      if (!GlobMatch(phrase.Elements[0], word)) continue;
+    for (const int candidate : model.Scratch.Candidates) {
+      const PatternList::Pattern &phrase = patterns.Patterns[candidate / 4];
+      const std::size_t matched = static_cast<std::size_t>(candidate % 4);
+      if (matched == 0 && !GlobMatch(phrase.Elements[0], word)) continue;
       bool all = true;
-      for (std::size_t j = 1; all && j < phrase.Elements.size(); ++j) {
+      for (std::size_t j = std::max<std::size_t>(matched, 1); all && j < phrase.Elements.size();
+           ++j) {
         const std::string &next = following.At(j - 1);
         all = !next.empty() && GlobMatch(phrase.Elements[j], next);
       }
@@ -187,10 +213,13 @@ int Lookup(DictionaryModel &model, DictionaryList list, std::string_view word,
       model.PhraseLength = static_cast<int>(phrase.Elements.size());
       CollectOverlaps(model, phrase.ListIndex, phrase.Count);
       if (notePatternMatches) {
-        std::string matched(word);
-        for (std::size_t j = 1; j < phrase.Elements.size(); ++j)
-          matched += "_" + following.At(j - 1);
-        model.PatternMatches.Add(matched);
+        std::string &text = model.Scratch.Key;
+        text.assign(word);
+        for (std::size_t j = 1; j < phrase.Elements.size(); ++j) {
+          text += '_';
+          text += following.At(j - 1);
+        }
+        NotePatternMatch(model, text);
       }
       break;
     }

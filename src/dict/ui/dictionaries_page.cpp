@@ -1,0 +1,499 @@
+#include "dict/ui/dictionaries_page.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/ui/qt_user_interface.h"
+#include "dict/dictionary_choice.h"
+#include "dict/ui/change_to_dlg.h"
+#include "dict/ui/new_word.h"
+
+namespace kelvanor::dict::ui {
+
+using app::ui::FromQt;
+using app::ui::ToQt;
+
+namespace {
+constexpr int NodeRole = Qt::UserRole + 1;
+}
+
+// The inclusion view: moving a node by drag and drop is an edit of the dictionary, so a drop
+// goes through the editor (which saves the file) instead of Qt's own item move.
+class DictionaryTree : public QTreeWidget {
+ public:
+  explicit DictionaryTree(TDictionariesPage *page) : QTreeWidget(page), Page(page) {}
+
+ protected:
+  void dragMoveEvent(QDragMoveEvent *event) override {
+    if (event->source() == this) {
+      event->setDropAction(Qt::MoveAction);
+      event->accept();
+    } else {
+      event->ignore();
+    }
+  }
+  void dropEvent(QDropEvent *event) override {
+    if (event->source() != this && event->source() != nullptr) return event->ignore();
+    QTreeWidgetItem *target = itemAt(event->position().toPoint());
+    QTreeWidgetItem *dragged = currentItem();
+    // The move is done here; Qt must not remove the dragged item again.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+    if (dragged == nullptr || target == nullptr) return;
+    const bool alt = event->modifiers().testFlag(Qt::AltModifier) ||
+                     QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+    Page->DropOn(dragged, target, alt);
+  }
+
+ private:
+  TDictionariesPage *Page;
+};
+
+TDictionariesPage::TDictionariesPage(DictionaryPageContext context, QWidget *parent)
+    : QWidget(parent), Ctx(std::move(context)) {
+  setObjectName("DictionariesPage");
+  auto *layout = new QVBoxLayout(this);
+  BuildDictionariesGroup();
+  BuildViewerGroup();
+  layout->addWidget(DictionariesGroup);
+  layout->addWidget(ViewerGroup, 1);
+
+  auto prepare = [this](const std::string &text) { return Ctx.Workspace.Prepare(text); };
+  ChangeToDlg = new TChangeToDlg(Ctx.Editor, prepare, this);
+  NewWord = new TNewWord(prepare, this);
+  Refresh();
+}
+
+void TDictionariesPage::BuildDictionariesGroup() {
+  DictionariesGroup = new QGroupBox("Dictionaries", this);
+  DictionariesGroup->setObjectName("DictionariesGroup");
+  auto *grid = new QGridLayout(DictionariesGroup);
+
+  ExclusionActive = new QCheckBox("&Exclusion:", DictionariesGroup);
+  ExclusionActive->setObjectName("ExclusionActive");
+  ExclusionL = new QLineEdit(DictionariesGroup);
+  ExclusionL->setObjectName("ExclusionL");
+  SpeedButton1 = new QToolButton(DictionariesGroup);
+  SpeedButton1->setObjectName("SpeedButton1");
+  SpeedButton1->setText("...");
+  SpeedButton1->setToolTip("Browse for an exclusion list");
+
+  SubstitutionActive = new QCheckBox("&Inclusion:", DictionariesGroup);
+  SubstitutionActive->setObjectName("SubstitutionActive");
+  ChangeL = new QLineEdit(DictionariesGroup);
+  ChangeL->setObjectName("ChangeL");
+  SpeedButton2 = new QToolButton(DictionariesGroup);
+  SpeedButton2->setObjectName("SpeedButton2");
+  SpeedButton2->setText("...");
+  SpeedButton2->setToolTip("Browse for an inclusion dictionary");
+
+  grid->addWidget(ExclusionActive, 0, 0);
+  grid->addWidget(ExclusionL, 0, 1);
+  grid->addWidget(SpeedButton1, 0, 2);
+  grid->addWidget(SubstitutionActive, 1, 0);
+  grid->addWidget(ChangeL, 1, 1);
+  grid->addWidget(SpeedButton2, 1, 2);
+  grid->setColumnStretch(1, 1);
+
+  ExclusionL->installEventFilter(this);
+  ChangeL->installEventFilter(this);
+
+  connect(ExclusionActive, &QCheckBox::toggled, this, [this](bool on) {
+    if (Filling) return;
+    Ctx.Options.ExclusionActive = on;
+    Ctx.Push();
+    Ctx.Workspace.MarkStale();
+    Ctx.Pull();
+  });
+  connect(SubstitutionActive, &QCheckBox::toggled, this, [this](bool on) {
+    if (Filling) return;
+    Ctx.Options.SubstitutionActive = on;
+    Ctx.Push();
+    Ctx.Workspace.MarkStale();
+    Ctx.Pull();
+  });
+  // The paths stay as typed: on a case-sensitive file system an upper-cased folder name would
+  // name another folder (the file name itself is matched without regard to case).
+  connect(ExclusionL, &QLineEdit::textEdited, this,
+          [this](const QString &text) { Ctx.Options.ExclusionL = FromQt(text); });
+  connect(ChangeL, &QLineEdit::textEdited, this,
+          [this](const QString &text) { Ctx.Options.ChangeL = FromQt(text); });
+  connect(ExclusionL, &QLineEdit::returnPressed, this, [this] { ExclusionLExit(); });
+  connect(ChangeL, &QLineEdit::returnPressed, this, [this] { ChangeLExit(); });
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+  connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+}
+
+void TDictionariesPage::BuildViewerGroup() {
+  ViewerGroup = new QGroupBox(this);
+  ViewerGroup->setObjectName("ViewerGroup");
+  auto *layout = new QGridLayout(ViewerGroup);
+
+  auto *views = new QHBoxLayout;
+  views->addWidget(new QLabel("View:", ViewerGroup));
+  ShowExclusion = new QRadioButton("E&xclusion", ViewerGroup);
+  ShowExclusion->setObjectName("ShowExclusion");
+  ShowInclusion = new QRadioButton("&Inclusion", ViewerGroup);
+  ShowInclusion->setObjectName("ShowInclusion");
+  views->addWidget(ShowExclusion);
+  views->addWidget(ShowInclusion);
+  views->addStretch();
+  MaxButton = new QPushButton("Maximize", ViewerGroup);
+  MaxButton->setObjectName("MaxButton");
+  MinButton = new QPushButton("Reduce", ViewerGroup);
+  MinButton->setObjectName("MinButton");
+  views->addWidget(MaxButton);
+  views->addWidget(MinButton);
+  layout->addLayout(views, 0, 0, 1, 2);
+
+  auto *stack = new QStackedWidget(ViewerGroup);
+  stack->setObjectName("ViewStack");
+  EListBox = new QTreeWidget(stack);
+  EListBox->setObjectName("EListBox");
+  EListBox->setHeaderHidden(true);
+  EListBox->setRootIsDecorated(false);
+  ListBox = new DictionaryTree(this);
+  ListBox->setParent(stack);
+  ListBox->setObjectName("ListBox");
+  ListBox->setHeaderHidden(true);
+  ListBox->setDragDropMode(QAbstractItemView::InternalMove);
+  stack->addWidget(EListBox);
+  stack->addWidget(ListBox);
+  layout->addWidget(stack, 1, 0);
+  layout->setColumnStretch(0, 1);
+  layout->setRowStretch(1, 1);
+
+  auto *commands = new QVBoxLayout;
+  auto button = [&](const char *caption, const char *name) {
+    auto *b = new QPushButton(caption, ViewerGroup);
+    b->setObjectName(name);
+    commands->addWidget(b);
+    return b;
+  };
+  AddButton = button("&Add", "AddButton");
+  RemoveButton = button("&Remove", "RemoveButton");
+  EditButton = button("E&dit", "EditButton");
+  SuggestButton = button("&Suggest", "SuggestButton");
+  SuggestButton->setEnabled(false);
+  SuggestButton->setToolTip("Suggestions are not available in this version");
+  SortButton = button("Sort", "SortButton");
+  commands->addSpacing(10);
+  auto check = [&](const char *caption, const char *name) {
+    auto *c = new QCheckBox(caption, ViewerGroup);
+    c->setObjectName(name);
+    commands->addWidget(c);
+    return c;
+  };
+  DragDrop = check("&Drag && drop editing", "DragDrop");
+  Overlap = check("Allow overlaps", "Overlap");
+  CanSelect = check("Select items", "CanSelect");
+  SelectAllButton = button("Select all", "SelectAll");
+  DeselectAllButton = button("Deselect all", "DeselectAll");
+  ViewDef = check("View definition", "ViewDef");
+  ViewDef->setEnabled(false);
+  ViewDef->setToolTip("Definitions are not available in this version");
+  commands->addStretch();
+  layout->addLayout(commands, 1, 1);
+
+  connect(ShowInclusion, &QRadioButton::toggled, this, [this](bool on) {
+    if (Filling) return;
+    Ctx.Options.ShowInclusion = on;
+    RefreshView();
+  });
+  connect(MaxButton, &QPushButton::clicked, this, [this] { SetMaximised(true); });
+  connect(MinButton, &QPushButton::clicked, this, [this] { SetMaximised(false); });
+  connect(AddButton, &QPushButton::clicked, this, [this] { AddClick(); });
+  connect(RemoveButton, &QPushButton::clicked, this, [this] { RemoveClick(); });
+  connect(EditButton, &QPushButton::clicked, this, [this] { EditClick(); });
+  connect(SortButton, &QPushButton::clicked, this, [this] { SortClick(); });
+  connect(SelectAllButton, &QPushButton::clicked, this, [this] { SelectAllClick(true); });
+  connect(DeselectAllButton, &QPushButton::clicked, this, [this] { SelectAllClick(false); });
+  connect(DragDrop, &QCheckBox::toggled, this, [this](bool on) {
+    if (Filling) return;
+    Ctx.Options.DragDrop = on;
+    UpdateViewControls();
+  });
+  connect(Overlap, &QCheckBox::toggled, this, [this](bool on) {
+    if (Filling) return;
+    Ctx.Options.Overlap = on;
+    Ctx.Push();
+    Ctx.Workspace.MarkStale();
+    Ctx.Pull();
+  });
+  connect(CanSelect, &QCheckBox::toggled, this, [this](bool on) {
+    if (Filling) return;
+    Ctx.Options.CanSelect = on;
+    Ctx.Push();
+    Ctx.Workspace.MarkStale();
+    Ctx.Pull();
+    RefreshView();
+  });
+  connect(ListBox, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int) {
+    if (Filling) return;
+    OutlineNode *node = NodeOf(item);
+    if (node == nullptr) return;
+    const bool checked = item->checkState(0) == Qt::Checked;
+    if (checked == node->Checked) return;
+    Operate([&] { Ctx.Editor.SetNodeChecked(node, checked); });
+  });
+  connect(ListBox, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem *item) {
+    if (OutlineNode *node = NodeOf(item)) node->Expanded = true;
+  });
+  connect(ListBox, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem *item) {
+    if (OutlineNode *node = NodeOf(item)) node->Expanded = false;
+  });
+  connect(ListBox, &QTreeWidget::currentItemChanged, this, [this] { UpdateViewControls(); });
+  connect(EListBox, &QTreeWidget::currentItemChanged, this, [this] { UpdateViewControls(); });
+  connect(ListBox, &QTreeWidget::itemDoubleClicked, this, [this] { EditClick(); });
+  connect(EListBox, &QTreeWidget::itemDoubleClicked, this, [this] { EditClick(); });
+}
+
+OutlineNode *TDictionariesPage::NodeOf(const QTreeWidgetItem *item) {
+  return item ? reinterpret_cast<OutlineNode *>(item->data(0, NodeRole).value<quintptr>())
+              : nullptr;
+}
+
+QTreeWidgetItem *TDictionariesPage::ItemOf(const OutlineNode *node) const {
+  if (node == nullptr) return nullptr;
+  QTreeWidget *tree = Ctx.Options.ShowInclusion ? static_cast<QTreeWidget *>(ListBox) : EListBox;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it)
+    if (NodeOf(*it) == node) return *it;
+  return nullptr;
+}
+
+OutlineNode *TDictionariesPage::SelectedNode() const {
+  QTreeWidget *tree = Ctx.Options.ShowInclusion ? static_cast<QTreeWidget *>(ListBox) : EListBox;
+  return NodeOf(tree->currentItem());
+}
+
+void TDictionariesPage::Operate(const std::function<void()> &operation) {
+  Ctx.Push();
+  operation();
+  Ctx.Pull();
+  Refresh();
+}
+
+void TDictionariesPage::Refresh() {
+  Filling = true;
+  ExclusionActive->setChecked(Ctx.Options.ExclusionActive);
+  if (ExclusionL->text() != ToQt(Ctx.Options.ExclusionL))
+    ExclusionL->setText(ToQt(Ctx.Options.ExclusionL));
+  SubstitutionActive->setChecked(Ctx.Options.SubstitutionActive);
+  if (ChangeL->text() != ToQt(Ctx.Options.ChangeL)) ChangeL->setText(ToQt(Ctx.Options.ChangeL));
+  ShowInclusion->setChecked(Ctx.Options.ShowInclusion);
+  ShowExclusion->setChecked(!Ctx.Options.ShowInclusion);
+  DragDrop->setChecked(Ctx.Options.DragDrop);
+  Overlap->setChecked(Ctx.Options.Overlap);
+  CanSelect->setChecked(Ctx.Options.CanSelect);
+  Filling = false;
+  RefreshView();
+}
+
+namespace {
+
+QTreeWidgetItem *AddNodeItem(QTreeWidgetItem *parentItem, OutlineNode &node, bool checkable,
+                             const OutlineNode *selected, QTreeWidgetItem *&selectedItem) {
+  auto *item = new QTreeWidgetItem(parentItem, QStringList{ToQt(node.Text)});
+  item->setData(0, NodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
+  // A category is drawn as a folder even when it is empty; word entries as leaves.
+  const bool category = node.HasChildren() || node.Text.find('(') == std::string::npos;
+  item->setIcon(0, QApplication::style()->standardIcon(category ? QStyle::SP_DirIcon
+                                                                : QStyle::SP_FileIcon));
+  if (checkable) item->setCheckState(0, node.Checked ? Qt::Checked : Qt::Unchecked);
+  if (&node == selected) selectedItem = item;
+  for (const auto &child : node.Children())
+    AddNodeItem(item, *child, checkable, selected, selectedItem);
+  item->setExpanded(node.Expanded);
+  return item;
+}
+
+}  // namespace
+
+void TDictionariesPage::FillInclusion() {
+  const OutlineNode *selected = NodeOf(ListBox->currentItem());
+  QTreeWidgetItem *selectedItem = nullptr;
+  Filling = true;
+  ListBox->clear();
+  for (const auto &top : Ctx.Workspace.Outlines.ListBox.TopNodes())
+    AddNodeItem(ListBox->invisibleRootItem(), *top, Ctx.Options.CanSelect, selected, selectedItem);
+  if (selectedItem) ListBox->setCurrentItem(selectedItem);
+  Filling = false;
+}
+
+void TDictionariesPage::FillExclusion() {
+  const OutlineNode *selected = NodeOf(EListBox->currentItem());
+  QTreeWidgetItem *selectedItem = nullptr;
+  Filling = true;
+  EListBox->clear();
+  for (const auto &top : Ctx.Workspace.Outlines.EListBox.TopNodes())
+    AddNodeItem(EListBox->invisibleRootItem(), *top, false, selected, selectedItem);
+  if (selectedItem) EListBox->setCurrentItem(selectedItem);
+  Filling = false;
+}
+
+void TDictionariesPage::RefreshView() {
+  auto *stack = static_cast<QStackedWidget *>(ListBox->parentWidget());
+  if (Ctx.Options.ShowInclusion) {
+    FillInclusion();
+    stack->setCurrentWidget(ListBox);
+  } else {
+    FillExclusion();
+    stack->setCurrentWidget(EListBox);
+  }
+  UpdateViewControls();
+}
+
+void TDictionariesPage::UpdateViewControls() {
+  const bool inclusion = Ctx.Options.ShowInclusion;
+  // These belong to the inclusion dictionary alone.
+  for (QWidget *w : std::initializer_list<QWidget *>{SuggestButton, DragDrop, CanSelect, Overlap,
+                                                     SortButton, ViewDef})
+    w->setVisible(inclusion);
+  SelectAllButton->setVisible(inclusion && Ctx.Options.CanSelect);
+  DeselectAllButton->setVisible(inclusion && Ctx.Options.CanSelect);
+  ListBox->setDragEnabled(Ctx.Options.DragDrop);
+  ListBox->setAcceptDrops(Ctx.Options.DragDrop);
+  ListBox->viewport()->setAcceptDrops(Ctx.Options.DragDrop);
+  const bool selected = SelectedNode() != nullptr;
+  EditButton->setEnabled(selected);
+  RemoveButton->setEnabled(selected);
+  MaxButton->setVisible(!IsMaximised);
+  MinButton->setVisible(IsMaximised);
+}
+
+void TDictionariesPage::SetMaximised(bool maximised) {
+  IsMaximised = maximised;
+  DictionariesGroup->setVisible(!maximised);
+  if (Ctx.SetBottomPanelHidden) Ctx.SetBottomPanelHidden(maximised);
+  UpdateViewControls();
+}
+
+bool TDictionariesPage::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == ChangeL && event->type() == QEvent::FocusIn) ChangeLOnEntry = ChangeL->text();
+  if (event->type() == QEvent::FocusOut) {
+    // A message box taking the focus is no "leaving" of the box by the person.
+    const auto reason = static_cast<QFocusEvent *>(event)->reason();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+      if (watched == ExclusionL) ExclusionLExit();
+      if (watched == ChangeL) ChangeLExit();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TDictionariesPage::ExclusionLExit() {
+  if (InPathExit || !ExclusionL->isModified()) return;
+  InPathExit = true;
+  ExclusionL->setModified(false);
+  Ctx.Options.ExclusionL = FromQt(ExclusionL->text());
+  PathExit result = PathExit::Accepted;
+  Operate([&] { result = dict::ExclusionLExit(Ctx.Workspace); });
+  if (result == PathExit::KeepFocus) {
+    ExclusionL->setModified(true);
+    ExclusionL->setFocus();
+  }
+  InPathExit = false;
+}
+
+void TDictionariesPage::ChangeLExit() {
+  if (InPathExit || ChangeL->text() == ChangeLOnEntry) return;
+  InPathExit = true;
+  Ctx.Options.ChangeL = FromQt(ChangeL->text());
+  PathExit result = PathExit::Accepted;
+  Operate([&] { result = dict::ChangeLExit(Ctx.Workspace); });
+  if (result == PathExit::KeepFocus) {
+    ChangeL->setFocus();
+  } else {
+    ChangeLOnEntry = ChangeL->text();
+  }
+  InPathExit = false;
+}
+
+void TDictionariesPage::SpeedButton1Click() {
+  Operate([&] { dict::SpeedButton1Click(Ctx.Workspace); });
+}
+
+void TDictionariesPage::SpeedButton2Click() {
+  Operate([&] { dict::SpeedButton2Click(Ctx.Workspace); });
+  ChangeLOnEntry = ChangeL->text();
+}
+
+void TDictionariesPage::AddClick() {
+  if (!Ctx.Options.ShowInclusion) {
+    const std::optional<std::string> words = NewWord->Ask({});
+    if (words && !words->empty()) Operate([&] { Ctx.Editor.AddExclusionWords(*words); });
+    return;
+  }
+  Ctx.Push();
+  Ctx.Editor.PrepareAddFor(SelectedNode());
+  ChangeToDlg->Run(TChangeToDlg::Mode::AddFromPage);
+  Ctx.Pull();
+  Refresh();
+}
+
+void TDictionariesPage::RemoveClick() {
+  OutlineNode *node = SelectedNode();
+  if (node == nullptr) return;
+  if (Ctx.Options.ShowInclusion)
+    Operate([&] { Ctx.Editor.RemoveInclusionNode(node); });
+  else
+    Operate([&] { Ctx.Editor.RemoveExclusionNode(node); });
+}
+
+void TDictionariesPage::EditClick() {
+  OutlineNode *node = SelectedNode();
+  if (node == nullptr) return;
+  QTreeWidget *tree = Ctx.Options.ShowInclusion ? static_cast<QTreeWidget *>(ListBox) : EListBox;
+  // The former position (in display order) is selected again after the edit.
+  int position = 0;
+  for (QTreeWidgetItemIterator it(tree); *it && *it != tree->currentItem(); ++it) ++position;
+  if (!Ctx.Options.ShowInclusion) {
+    const std::optional<std::string> text = NewWord->Ask(node->Text);
+    if (!text || text->empty()) return;
+    Operate([&] { Ctx.Editor.EditExclusionNode(node, *text); });
+  } else if (node->HasChildren() || node->Text.find('(') == std::string::npos) {
+    Operate([&] { Ctx.Editor.EditCategoryName(node); });
+    return;
+  } else {
+    Ctx.Push();
+    const std::string word = Ctx.Editor.BeginChangeWord(node);
+    if (ChangeToDlg->Run(TChangeToDlg::Mode::Change, word))
+      Ctx.Editor.FinishChangeWord(node, ChangeToDlg->FromText());
+    Ctx.Pull();
+    Refresh();
+  }
+  QTreeWidgetItemIterator it(tree);
+  for (int i = 0; *it && i < position; ++i) ++it;
+  if (*it) tree->setCurrentItem(*it);
+}
+
+void TDictionariesPage::SortClick() {
+  Operate([&] { Ctx.Editor.SortDictionaryFile(); });
+}
+
+void TDictionariesPage::SelectAllClick(bool checked) {
+  Operate([&] { Ctx.Editor.SelectAll(checked); });
+}
+
+void TDictionariesPage::DropOn(QTreeWidgetItem *dragged, QTreeWidgetItem *target, bool altHeld) {
+  OutlineNode *node = NodeOf(dragged);
+  OutlineNode *onto = NodeOf(target);
+  if (node == nullptr || onto == nullptr) return;
+  Operate([&] { Ctx.Editor.DropNode(node, onto, altHeld); });
+  if (QTreeWidgetItem *item = ItemOf(node)) ListBox->setCurrentItem(item);
+}
+
+}  // namespace kelvanor::dict::ui
