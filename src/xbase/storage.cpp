@@ -129,9 +129,22 @@ std::unique_ptr<Storage> Storage::OpenFile(const std::string &path, bool readOnl
 }
 
 std::unique_ptr<Storage> Storage::CreateFile(const std::string &path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Emptied only once we hold the exclusive lock: a table that another program has open is
+  // refused, never cut under its feet.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0)
     throw XbaseError(BaseName(path), std::string("cannot be created: ") + std::strerror(errno));
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) throw LockedError(BaseName(path));
+    throw XbaseError(BaseName(path), std::string("cannot be locked: ") + std::strerror(err));
+  }
+  if (::ftruncate(fd, 0) != 0) {
+    int err = errno;
+    ::close(fd);
+    throw XbaseError(BaseName(path), std::string("cannot be emptied: ") + std::strerror(err));
+  }
   return std::make_unique<FileStorage>(path, fd);
 }
 

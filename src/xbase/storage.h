@@ -26,7 +26,8 @@ class Storage {
 
   // Opens a file. lock is taken without waiting; a conflict throws LockedError.
   static std::unique_ptr<Storage> OpenFile(const std::string &path, bool readOnly, Lock lock);
-  // Creates (or empties) a file for writing.
+  // Creates (or empties) a file for writing, holding an exclusive lock while it is open; a file
+  // that another opener holds throws LockedError and is left as it was.
   static std::unique_ptr<Storage> CreateFile(const std::string &path);
   static std::unique_ptr<Storage> InMemory(std::string bytes);
 };

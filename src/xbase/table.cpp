@@ -438,42 +438,58 @@ uint32_t Table::MemoBlockNumber(const Field &f) const {
 std::string Table::ReadMemo(uint32_t block) const {
   if (block == 0 || !memo_) return {};
   const std::string name = BaseName(memoPath_);
-  const uint64_t size = memo_->Size();
   const uint64_t offset = uint64_t(block) * memoBlockSize_;
+  // The memo file's size is kept between reads (a stat per memo would cost more than the read);
+  // it is looked up again only when a block seems to reach past it, since another program may
+  // have appended to the file meanwhile.
+  auto within = [&](uint64_t end) {
+    if (end <= memoSize_) return true;
+    memoSize_ = memo_->Size();
+    return end <= memoSize_;
+  };
   auto past = [&]() {
     return XbaseError(name, "memo block " + std::to_string(block) +
                                 " lies past the end of the file (record " + std::to_string(recno_) +
                                 ")");
   };
-  if (memoKind_ == MemoKind::Fpt) {
-    if (offset < 512 && memoBlockSize_ < 512 && offset < 8)
+  if (memoKind_ == MemoKind::Fpt || memoKind_ == MemoKind::Dbt4) {
+    if (memoKind_ == MemoKind::Fpt && offset < 512)
       throw XbaseError(name, "memo block " + std::to_string(block) + " lies in the header");
-    unsigned char h[8];
-    if (offset + 8 > size || memo_->ReadAt(offset, h, 8) < 8) throw past();
-    uint32_t length = Be32(h + 4);
-    if (offset + 8 + length > size)
+    if (!within(offset + 8)) throw past();
+    // One read brings the block header and, for most memos, the whole text.
+    std::string buf(std::size_t(std::min<uint64_t>(4096, memoSize_ - offset)), '\0');
+    std::size_t got = memo_->ReadAt(offset, buf.data(), buf.size());
+    if (got < 8) throw past();
+    const auto *h = reinterpret_cast<const unsigned char *>(buf.data());
+    uint64_t length;
+    if (memoKind_ == MemoKind::Fpt) {
+      length = Be32(h + 4);
+    } else {
+      if (h[0] != 0xFF || h[1] != 0xFF || h[2] != 0x08 || h[3] != 0x00)
+        throw XbaseError(name, "memo block " + std::to_string(block) + " has no block header");
+      length = Le32(h + 4);
+      if (length < 8)
+        throw XbaseError(name, "memo block " + std::to_string(block) + " is cut short");
+      length -= 8;
+    }
+    if (!within(offset + 8 + length))
       throw XbaseError(name, "memo block " + std::to_string(block) + " is cut short (record " +
                                  std::to_string(recno_) + ")");
-    std::string data(length, '\0');
-    memo_->ReadAt(offset + 8, data.data(), length);
-    return data;
-  }
-  if (memoKind_ == MemoKind::Dbt4) {
-    unsigned char h[8];
-    if (offset + 8 > size || memo_->ReadAt(offset, h, 8) < 8) throw past();
-    if (h[0] != 0xFF || h[1] != 0xFF || h[2] != 0x08 || h[3] != 0x00)
-      throw XbaseError(name, "memo block " + std::to_string(block) + " has no block header");
-    uint32_t length = Le32(h + 4);
-    if (length < 8 || offset + length > size)
-      throw XbaseError(name, "memo block " + std::to_string(block) + " is cut short");
-    std::string data(length - 8, '\0');
-    memo_->ReadAt(offset + 8, data.data(), data.size());
-    return data;
+    if (8 + length > got) {
+      buf.resize(std::size_t(8 + length));
+      std::size_t more = memo_->ReadAt(offset + got, buf.data() + got, buf.size() - got);
+      if (got + more < buf.size())
+        throw XbaseError(name, "memo block " + std::to_string(block) + " is cut short (record " +
+                                   std::to_string(recno_) + ")");
+    }
+    buf.resize(std::size_t(8 + length));
+    buf.erase(0, 8);
+    return buf;
   }
   // dBase III: the text runs up to the first end-of-file mark 0x1A.
-  if (offset >= size) throw past();
+  if (!within(offset + 1)) throw past();
   std::string data;
-  char chunk[512];
+  char chunk[4096];
   uint64_t at = offset;
   while (true) {
     std::size_t got = memo_->ReadAt(at, chunk, sizeof chunk);

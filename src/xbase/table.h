@@ -22,8 +22,9 @@
 //
 // Writing: Append() starts a new blank record (current, not yet on disk), Set* change fields of
 // the current record, Post() writes it (and the header's record count and date). Editing an
-// existing record is GoTo + Set* + Post. Memo writes go to new blocks at the end of the memo
-// file. Writes on a table opened read-only throw XbaseError.
+// existing record is GoTo + Set* + Post. A change not yet posted is posted by the next GoTo,
+// Append or Close, so it is never lost silently. Memo writes go to new blocks at the end of the
+// memo file. Writes on a table opened read-only throw XbaseError.
 
 #include <cstdint>
 #include <memory>
@@ -55,7 +56,8 @@ class Table {
   static std::unique_ptr<Table> Open(const std::string &path, OpenMode mode, bool readOnly = false);
 
   // Creates a new table (and memo file when a field needs one), replacing existing files of that
-  // name, and returns it opened exclusively for writing. codePage is the header's code page
+  // name, and returns it opened exclusively for writing. A table that another opener holds is
+  // not replaced (LockedError). codePage is the header's code page
   // byte (0x03 = Windows 1252).
   static std::unique_ptr<Table> Create(const std::string &path, const std::vector<FieldDef> &fields,
                                        TableVersion version = TableVersion::Auto,
@@ -158,6 +160,7 @@ class Table {
   bool hasNullFlags_ = false;
   enum class MemoKind { None, Fpt, Dbt3, Dbt4 } memoKind_ = MemoKind::None;
   uint32_t memoBlockSize_ = 512;
+  mutable uint64_t memoSize_ = 0;
 
   uint32_t recno_ = 0;
   bool appending_ = false;

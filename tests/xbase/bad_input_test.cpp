@@ -172,3 +172,42 @@ TEST(RichText, PlainTextWithLinesEndedByCrLf) {
 
 }  // namespace
 }  // namespace kelvanor::xbase
+
+namespace kelvanor::xbase {
+namespace {
+
+TEST(Locking, CreateNeverReplacesATableThatIsOpen) {
+  const std::string path = test::OutPath("BUSY.DBF");
+  Table::Create(path, ParseFieldList("A,C,6"))->Close();
+  {
+    auto t = Table::Open(path, OpenMode::Exclusive);
+    t->Append();
+    t->SetFieldText(0, "keep");
+    t->Post();
+    EXPECT_THROW(Table::Create(path, ParseFieldList("B,N,3")), LockedError);
+  }
+  auto t = Table::Open(path, OpenMode::Shared, true);
+  ASSERT_EQ(t->RecordCount(), 1u);
+  t->GoTo(1);
+  EXPECT_EQ(t->FieldText("A"), "keep");
+}
+
+TEST(Writing, UnpostedChangesArePostedByTheNextMove) {
+  const std::string path = test::OutPath("AUTOPOST.DBF");
+  {
+    auto t = Table::Create(path, ParseFieldList("A,C,6;M,M"));
+    t->Append();
+    t->SetFieldText(0, "one");
+    t->Append();  // posts "one"
+    t->SetFieldText(0, "two");
+    t->SetMemo(1, "memo of two");
+  }  // the destructor posts "two"
+  auto t = Table::Open(path, OpenMode::Shared, true);
+  ASSERT_EQ(t->RecordCount(), 2u);
+  t->GoTo(2);
+  EXPECT_EQ(t->FieldText("A"), "two");
+  EXPECT_EQ(t->FieldText("M"), "memo of two");
+}
+
+}  // namespace
+}  // namespace kelvanor::xbase
