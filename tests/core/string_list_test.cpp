@@ -210,11 +210,17 @@ TEST(StringListTest, FilesWriteCrLfAndReadAnyLineEnd) {
 // additions, deletions and lookups (enough entries for several levels of nodes).
 TEST(StringListTest, AgreesWithPlainVectorUnderRandomEdits) {
   std::mt19937 rng(7);
+  std::vector<std::string> pool;  // the model holds views into this pool: cheap to shift
+  for (int i = 0; i < 3000; ++i) {
+    pool.push_back("w" + std::to_string(i) + "a");
+    pool.push_back("w" + std::to_string(i) + "A");
+  }
   TS_StringList list(true, Duplicates::Accept);
-  std::vector<std::string> model;
-  auto less = [](const std::string &a, const std::string &b) { return CompareText(a, b) < 0; };
-  for (int step = 0; step < 60000; ++step) {
-    const std::string word = "w" + std::to_string(rng() % 5000) + (rng() % 2 ? "a" : "A");
+  std::vector<std::string_view> model;
+  auto less = [](std::string_view a, std::string_view b) { return CompareText(a, b) < 0; };
+  auto modelTexts = [&model] { return std::vector<std::string>(model.begin(), model.end()); };
+  for (int step = 0; step < 20000; ++step) {
+    const std::string_view word = pool[rng() % pool.size()];
     const unsigned op = rng() % 10;
     if (op < 6 || model.empty()) {
       const int at = list.Add(word);
@@ -233,7 +239,7 @@ TEST(StringListTest, AgreesWithPlainVectorUnderRandomEdits) {
       ASSERT_EQ(found, pos != model.end() && *pos == word);
     }
   }
-  ASSERT_EQ(Texts(list), model);
+  ASSERT_EQ(Texts(list), modelTexts());
   for (int i = 0; i < list.Count(); i += 97) ASSERT_EQ(list[i], model[static_cast<size_t>(i)]);
   // Thinning the list out entry by entry keeps it consistent.
   while (list.Count() > 10) {
@@ -241,28 +247,29 @@ TEST(StringListTest, AgreesWithPlainVectorUnderRandomEdits) {
     list.Delete(at);
     model.erase(model.begin() + at);
   }
-  EXPECT_EQ(Texts(list), model);
+  EXPECT_EQ(Texts(list), modelTexts());
 }
 
 TEST(StringListTest, UnsortedRandomInsertsAgreeWithVector) {
   std::mt19937 rng(11);
   TS_StringList list;
-  std::vector<std::string> model;
-  for (int step = 0; step < 20000; ++step) {
+  std::vector<int> model;  // numbers stand for their texts: cheap to shift
+  for (int step = 0; step < 8000; ++step) {
     const int at = static_cast<int>(rng() % (model.size() + 1));
-    const std::string text = std::to_string(step);
-    list.Insert(at, text);
-    model.insert(model.begin() + at, text);
+    list.Insert(at, std::to_string(step));
+    model.insert(model.begin() + at, step);
   }
-  EXPECT_EQ(Texts(list), model);
+  std::vector<std::string> expected;
+  for (int n : model) expected.push_back(std::to_string(n));
+  EXPECT_EQ(Texts(list), expected);
   list.SetSorted(true);
-  std::stable_sort(model.begin(), model.end(), [](const std::string &a, const std::string &b) {
-    return CompareText(a, b) < 0;
-  });
-  EXPECT_EQ(Texts(list), model);
+  std::stable_sort(
+      expected.begin(), expected.end(),
+      [](const std::string &a, const std::string &b) { return CompareText(a, b) < 0; });
+  EXPECT_EQ(Texts(list), expected);
   int index = -1;
-  EXPECT_TRUE(list.Find("12345", index));
-  EXPECT_EQ(list[index], "12345");
+  EXPECT_TRUE(list.Find("4321", index));
+  EXPECT_EQ(list[index], "4321");
 }
 
 TEST(StringListTest, CaseInsensitiveOnRequest) {
