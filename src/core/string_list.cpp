@@ -25,6 +25,16 @@ int32_t &WordCounts::Slot(int slot) {
   }
 }
 
+namespace {
+
+// Counters are 32-bit and wrap like the counters of the files they come from, without the
+// undefined behaviour of a signed overflow.
+int32_t WrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+}  // namespace
+
 int32_t WordCounts::Slot(int slot) const {
   return const_cast<WordCounts *>(this)->Slot(slot);
 }
@@ -284,7 +294,7 @@ void TS_StringList::AddCount(std::string_view text, int32_t recordNumber, int32_
   Entry &entry = At(index);
   WordCounts *counts = std::get_if<WordCounts>(&entry.record);
   if (!counts) counts = &entry.record.emplace<WordCounts>();
-  counts->Frequency += amount;
+  counts->Frequency = WrapAdd(counts->Frequency, amount);
   if (recordNumber != counts->LastRecord || recordNumber == 0) ++counts->RecordOccurrence;
   counts->LastRecord = recordNumber;
 }
@@ -293,7 +303,7 @@ void TS_StringList::AddCountAt(int index, int32_t recordNumber, int32_t amount) 
   Entry &entry = At(index);
   WordCounts *counts = std::get_if<WordCounts>(&entry.record);
   if (!counts) counts = &entry.record.emplace<WordCounts>();
-  counts->Frequency += amount;
+  counts->Frequency = WrapAdd(counts->Frequency, amount);
   if (recordNumber != counts->LastRecord) ++counts->RecordOccurrence;
   counts->LastRecord = recordNumber;
 }

@@ -27,7 +27,8 @@ std::string LowerCase(std::string_view text);
 bool IsLetter(char c);
 
 // Conversions at the edges: UTF-8 for the widgets, OEM code page 437 for the text dendrogram files.
-// Characters without an equivalent become "?".
+// Characters without an equivalent become "?". The five bytes that code page 1252 leaves
+// undefined travel through UTF-8 as the C1 controls of the same number, so nothing is lost.
 std::string Cp1252ToUtf8(std::string_view text);
 std::string Utf8ToCp1252(std::string_view text);
 std::string OemToAnsi(std::string_view text);
