@@ -9,6 +9,7 @@
 
 #include "app/options.h"
 #include "app/variable_info.h"
+#include "engine/engine_lists.h"
 #include "xbase/index_order.h"
 #include "xbase/table.h"
 
@@ -67,13 +68,8 @@ struct Session {
   bool KwicListBuilt = false;   // a KWIC search has filled the KWIC grid
 
   // --- Engine lists -----------------------------------------------------------------------
-  // The counting run adds here the counted lists and run totals (CountedWords, IncludedWords,
-  // RecordRows, CurrentRecordRows, OverlapHits, the crosstab value list, TotalWords,
-  // ExcludedWords, ChangedWords, RecordsProcessed, AllTotal, IncludedTotal, IncludedCount,
-  // RunSeconds). Created at first activation, freed by Shutdown.
-
-  // The dictionary model (InclusionDict, ExclusionWords, InclusionPatterns, ExclusionPatterns,
-  // PatternMatches) is the dictionary subsystem's own struct; its member goes here.
+  // The dictionary model and viewers, the counted lists, the per-record rows and the run totals.
+  engine::EngineLists Engine;
 };
 
 // Results are stale: the next visit of a result page counts again; "Recount" is enabled.
