@@ -1,0 +1,505 @@
+#include "engine/counting_run.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_set>
+
+#include "app/variable_info.h"
+#include "core/random.h"
+#include "dict/lookup.h"
+#include "engine/word_table.h"
+#include "engine/word_tally.h"
+#include "engine/work_table.h"
+
+namespace kelvanor::engine {
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+std::string CrossValueText(const xbase::Table &table, int field) {
+  try {
+    return table.FieldText(field);
+  } catch (const std::exception &) {
+    return {};  // a value that cannot be read counts as empty
+  }
+}
+
+// The item of a row key: the text before the first TAB.
+std::string_view RowItem(std::string_view key) {
+  return key.substr(0, key.find('\t'));
+}
+
+int FieldOf(const xbase::Table &table, const std::string &name) {
+  const int field = table.FieldIndex(name);
+  if (field < 0) throw std::runtime_error("Field " + name + " not found in " + table.Path());
+  return field;
+}
+
+class CountingRun {
+ public:
+  CountingRun(app::Session &session, app::Options &options, app::UserInterface &ui,
+              const CountingHooks &hooks)
+      : S(session), O(options), Ui(ui), Hooks(hooks), L(session.Engine), M(L.Dictionary) {}
+
+  RunOutcome Run();
+
+ private:
+  void SetUp();
+  void ReadRecords();
+  void ScanText(std::string_view text);
+  void SkipWords(TextBuffer &buffer, int count);
+  void RecordWord(std::string_view w, int32_t weight, bool catExcluded, int coded);
+  void BuildRowSuffix(int variable);
+  int32_t UnitNumber() const;
+  void FinishRecord();
+  void HandOver();
+  void ApplyThresholds();
+  void CleanRows();
+  void CleanUp();
+
+  app::Session &S;
+  app::Options &O;
+  app::UserInterface &Ui;
+  const CountingHooks &Hooks;
+  EngineLists &L;
+  dict::DictionaryModel &M;
+  RunTotals &T = L.Totals;
+
+  std::vector<int> TextFields;
+  std::vector<int> CrossFields;
+  std::vector<std::string> CrossValues;
+  bool KeepRows = true;
+  bool Phrases = false;
+  WordTally Counted;
+  WordTally Included;
+  WordTally CurrentRecordRows;
+  std::unique_ptr<WorkTableWriter> Disk;
+  std::string RowSuffix;
+  std::string Key;
+  std::string Renamed;
+  uint32_t RecordNumber = 0;
+  std::size_t Position = 0;
+  int32_t WordsInRecord = 0;
+  bool HandedOver = false;
+};
+
+RunOutcome CountingRun::Run() {
+  app::StoppableScope stoppable(Ui);
+  Ui.StopRequested = false;
+  {
+    app::BusyScope busy(Ui);
+    try {
+      SetUp();
+    } catch (const std::exception &error) {
+      // Nothing was counted: the lists stay empty and the results stale.
+      Disk.reset();
+      app::MarkRecountNeeded(S);
+      Ui.ShowError(error.what());
+      return RunOutcome::SetupFailed;
+    }
+  }
+  app::BusyScope busy(Ui);
+  try {
+    ReadRecords();
+    HandOver();
+    if (Ui.StopRequested) {
+      app::MarkRecountNeeded(S);
+      CleanUp();
+      return RunOutcome::Stopped;
+    }
+    ApplyThresholds();
+    Ui.ShowStatus("Sorting word list");
+    SortWordTable(L, O.SortWordList, O.Show);
+    S.RecountEnabled = false;
+    S.RecountPending = false;
+    if (L.AddAllWords) {
+      Ui.ShowStatus("Cleaning word list");
+      CleanRows();
+    }
+    CleanUp();
+    return RunOutcome::Completed;
+  } catch (const std::exception &error) {
+    std::string message = error.what();
+    try {
+      HandOver();
+      app::MarkRecountNeeded(S);
+      CleanUp();
+    } catch (const std::exception &second) {
+      message += std::string("\n") + second.what();
+    }
+    Ui.ShowError(message);
+    return RunOutcome::Failed;
+  }
+}
+
+void CountingRun::SetUp() {
+  T = RunTotals{};
+  if (Hooks.ResetComputedResults) Hooks.ResetComputedResults();
+  if (!S.Table) throw std::runtime_error("No data table is open");
+  for (const std::string &name : S.TextVariables) TextFields.push_back(FieldOf(*S.Table, name));
+  for (const std::string &name : S.CrossVariables) CrossFields.push_back(FieldOf(*S.Table, name));
+  KeepRows = !O.CrossInfo;
+
+  L.ReleaseCounts();
+
+  L.DictOptions = DictionaryOptionsFrom(O);
+  dict::BuildDictionaryModel(M, L.Outlines, L.DictOptions, L.Scanner, Ui);
+  CopyBackDictionaryOptions(L.DictOptions, O);
+  L.AddAllWords = M.IncludedWords.Count() == 0 || O.ForceInclude;
+
+  // The work table is made after the dictionary build so that WORDS is as wide as the longest
+  // category name from the start.
+  if (O.WorkOnDisk)
+    Disk = std::make_unique<WorkTableWriter>(S.ProgramFolder, *S.Table, CrossFields,
+                                             LongestKnownItem(M));
+
+  L.RunStart = L.RunEnd = std::chrono::system_clock::now();
+  Phrases = M.HasInclusionPhrases || M.HasExclusionPhrases;
+  Counted.Clear(0);
+  Included.Seed(M.IncludedWords);
+  CurrentRecordRows.Clear(0);
+
+  core::RandomGenerator &random = core::ProgramRandom();
+  if (L.FixedSeed)
+    random.SetSeed(*L.FixedSeed);
+  else
+    random.SeedFromClock();
+  L.SampleSeed = random.Seed();
+}
+
+void CountingRun::ReadRecords() {
+  xbase::Table &table = *S.Table;
+  const xbase::IndexOrder &order = S.CurrentOrder;
+  const std::size_t count = order.Count();
+  const double percentPerRecord =
+      table.RecordCount() > 0 ? 100.0 / static_cast<double>(table.RecordCount()) : 0.0;
+  core::RandomGenerator &random = core::ProgramRandom();
+  const int textCount = static_cast<int>(TextFields.size());
+
+  for (std::size_t pos = 1; pos <= count && !Ui.StopRequested; ++pos) {
+    if (O.SampleOnly) {
+      // On average one record in N + 0.5 is read.
+      pos += static_cast<std::size_t>(random.NextBelow(2 * std::max(1, O.SkipSize)));
+      if (pos > count) break;
+    }
+    RecordNumber = order.RecordAt(pos);
+    table.GoTo(RecordNumber);
+    CrossValues.clear();
+    for (int field : CrossFields) CrossValues.push_back(CrossValueText(table, field));
+    if (!RecordEligible(S, CrossFields)) continue;
+
+    Position = pos;
+    BuildRowSuffix(1);
+    CurrentRecordRows.AddCount(std::string(MarkerItem) + RowSuffix, RecordNumber, 1);
+    L.Scanner.ResetState();
+    WordsInRecord = 0;
+    ++T.RecordsProcessed;
+    if (pos % 10 == 0) {
+      Ui.ShowProgress(static_cast<int>(percentPerRecord * static_cast<double>(pos)));
+      Ui.ProcessPendingMessages();
+    }
+    for (int v = 1; v <= textCount; ++v) {
+      BuildRowSuffix(v);
+      const std::string text =
+          L.Scanner.PrepareText(table.FieldText(TextFields[static_cast<std::size_t>(v - 1)]));
+      ScanText(text);
+    }
+    FinishRecord();
+  }
+}
+
+void CountingRun::BuildRowSuffix(int variable) {
+  RowSuffix = "\t" + std::to_string(RecordNumber);
+  for (const std::string &value : CrossValues) RowSuffix += "\t" + value;
+  if (TextFields.size() > 1) RowSuffix += "\t" + std::to_string(variable);
+}
+
+int32_t CountingRun::UnitNumber() const {
+  const ScannerState &state = L.Scanner.State;
+  switch (O.OccIndicator) {
+    case 1:
+      return state.ParagraphNo;
+    case 2:
+      return state.SentenceNo;
+    case 3:
+      return state.SectionNo;
+    case 4:
+      return state.WordNo;
+    default:
+      return 1;
+  }
+}
+
+void CountingRun::SkipWords(TextBuffer &buffer, int count) {
+  for (int skipped = 0; skipped < count && !buffer.Empty();)
+    if (!L.Scanner.NextWord(buffer).empty()) ++skipped;
+}
+
+void CountingRun::ScanText(std::string_view text) {
+  const bool exclusion = L.DictOptions.ExclusionActive;
+  const bool inclusion = L.DictOptions.SubstitutionActive;
+  TextBuffer buffer(text);
+  while (!buffer.Empty() && !Ui.StopRequested) {
+    const std::string_view w = L.Scanner.NextWord(buffer);
+    if (w.empty()) continue;
+    ++L.Scanner.State.WordNo;
+    LookAhead ahead;
+    const LookAhead *aheadPtr = nullptr;
+    if (Phrases) {
+      ahead = L.Scanner.StartLookAhead(buffer);
+      aheadPtr = &ahead;
+    }
+    ++WordsInRecord;
+    ++T.TotalWords;
+    if (T.TotalWords % 100 == 0) {
+      Ui.ShowStatus("Words processed: " + std::to_string(T.TotalWords) + "  Record #" +
+                    std::to_string(Position) + " ");
+      Ui.ProcessPendingMessages();
+    }
+    int32_t weight = 1;
+    if (exclusion &&
+        dict::Lookup(M, dict::DictionaryList::Exclusion, w, L.Scanner, aheadPtr) >= 0) {
+      ++T.ExcludedWords;
+      SkipWords(buffer, M.PhraseLength - 1);
+      M.OverlapHits.clear();
+      continue;
+    }
+    int coded = -1;
+    bool catExcluded = false;
+    std::string_view item = w;
+    if (inclusion) {
+      coded = dict::Lookup(M, dict::DictionaryList::Inclusion, w, L.Scanner, aheadPtr);
+      if (coded >= 0) {
+        ++T.ChangedWords;
+        const core::ItemTypeS &entry = *M.InclusionDict.Item(coded);
+        item = entry.Category;
+        weight = entry.Weight;
+        SkipWords(buffer, M.PhraseLength - 1);
+        // An excluded category empties the overlap hits, so its further categories are not
+        // counted either.
+        catExcluded =
+            exclusion && dict::Lookup(M, dict::DictionaryList::Exclusion, item, L.Scanner) >= 0;
+      }
+    }
+    if (O.UncodedInfo && inclusion && coded == -1) {
+      M.OverlapHits.clear();
+      continue;
+    }
+    RecordWord(item, weight, catExcluded, coded);
+    if (M.AllowOverlaps)
+      for (int k : M.OverlapHits) {
+        const core::ItemTypeS &entry = *M.InclusionDict.Item(k);
+        RecordWord(entry.Category, entry.Weight, catExcluded, k);
+      }
+    M.OverlapHits.clear();
+  }
+}
+
+void CountingRun::RecordWord(std::string_view w, int32_t weight, bool catExcluded, int coded) {
+  int i = Included.Find(w);
+  std::string_view item = w;
+  // An uncoded word that equals a category name is kept apart from that category.
+  if (L.DictOptions.ExcludeCName && i >= 0 && coded == -1 && !L.AddAllWords) {
+    Renamed.assign("_");
+    Renamed.append(w);
+    item = Renamed;
+    i = Included.Find(item);
+  }
+  if (catExcluded) {
+    ++T.ExcludedWords;
+    return;
+  }
+  Counted.AddCount(item, static_cast<int32_t>(RecordNumber), weight);
+  if (!L.AddAllWords && i < 0) return;
+  if (i >= 0)
+    Included.AddCountAt(i, static_cast<int32_t>(RecordNumber), weight);
+  else
+    Included.AddCount(item, static_cast<int32_t>(RecordNumber), weight);
+  if (KeepRows) {
+    Key.assign(item);
+    Key += RowSuffix;
+    Key += '\t';
+    Key += std::to_string(UnitNumber());
+    CurrentRecordRows.AddCount(Key, static_cast<int32_t>(RecordNumber), weight);
+  }
+}
+
+void CountingRun::FinishRecord() {
+  // The marker was the record's first entry.
+  CurrentRecordRows.CountsAt(0).Frequency = WordsInRecord;
+  if (KeepRows) {
+    for (int e : CurrentRecordRows.SortedOrder()) {
+      const WordTally::Entry &row = CurrentRecordRows.At(e);
+      if (Disk) {
+        const std::string_view item = RowItem(row.Text);
+        int32_t unit = 0;
+        if (e != 0) unit = std::stoi(row.Text.substr(row.Text.rfind('\t') + 1));
+        Disk->Append(item, RecordNumber, row.Counts.Frequency, unit, *S.Table);
+      } else {
+        const int index = L.RecordRows.Add(row.Text);
+        L.RecordRows.SetCounts(index, row.Counts);
+      }
+    }
+  }
+  CurrentRecordRows.Clear(0);
+}
+
+void CountingRun::HandOver() {
+  if (HandedOver) return;
+  HandedOver = true;
+  Counted.WriteTo(L.CountedWords);
+  Included.WriteTo(M.IncludedWords);
+  if (Disk) {
+    L.WorkTable = Disk->Release();
+    L.RowsOnDisk = true;
+    Disk.reset();
+  }
+}
+
+void CountingRun::ApplyThresholds() {
+  core::TS_StringList &included = M.IncludedWords;
+  if (!L.DictOptions.SubstitutionActive || O.ForceInclude) {
+    Ui.ShowStatus("Adjusting word list");
+    // The dictionary's categories stay whatever their counts: one set lookup per entry.
+    std::unordered_set<std::string_view> categories;
+    for (int k = 0; k < M.InclusionDict.Count(); ++k)
+      if (const core::ItemTypeS *entry = M.InclusionDict.Item(k))
+        categories.insert(entry->Category);
+    const int slot = O.MinStatF ? core::FrequencySlot : core::RecordOccurrenceSlot;
+    for (int i = included.Count() - 1; i >= 0; --i)
+      if (included.GetValue(i, slot) < O.MinStat && !categories.count(included.Strings(i)))
+        included.Delete(i);
+  }
+  Ui.ShowStatus("Removing words");
+  const int slot = O.MinStatF2 ? core::FrequencySlot : core::RecordOccurrenceSlot;
+  for (int i = included.Count() - 1; i >= 0; --i) {
+    const bool remove = O.ForceExclude ? included.GetValue(i, slot) < O.MinStat2
+                                       : included.GetValue(i, core::FrequencySlot) == 0;
+    if (remove) included.Delete(i);
+  }
+}
+
+void CountingRun::CleanRows() {
+  if (!KeepRows) return;
+  std::unordered_set<std::string> includedItems;
+  for (int i = 0; i < M.IncludedWords.Count(); ++i) includedItems.insert(M.IncludedWords[i]);
+  // One pass from the end: a row whose item left the included list goes; a marker goes when the
+  // next remaining row is another marker or there is none, i.e. when no row of its record is left.
+  if (L.WorkTable) {
+    xbase::Table &work = *L.WorkTable;
+    const uint32_t n = work.RecordCount();
+    std::vector<uint8_t> drop(n + 1, 0);
+    std::vector<uint8_t> marker(n + 1, 0);
+    const int words = WorkTableWriter::WordsField;
+    for (uint32_t r = 1; r <= n; ++r) {
+      work.GoTo(r);
+      const std::string item(TrimBlanks(work.FieldText(words)));
+      marker[r] = item == MarkerItem;
+      if (!marker[r] && !includedItems.count(item)) drop[r] = 1;
+    }
+    bool nextIsMarkerOrEnd = true;
+    for (uint32_t r = n; r >= 1; --r) {
+      if (marker[r]) {
+        if (nextIsMarkerOrEnd) drop[r] = 1;
+        nextIsMarkerOrEnd = true;
+      } else if (!drop[r]) {
+        nextIsMarkerOrEnd = false;
+      }
+    }
+    for (uint32_t r = 1; r <= n; ++r)
+      if (drop[r]) {
+        work.GoTo(r);
+        work.SetDeleted(true);
+        work.Post();
+      }
+    return;
+  }
+  core::TS_StringList &rows = L.RecordRows;
+  bool nextIsMarkerOrEnd = true;
+  for (int i = rows.Count() - 1; i >= 0; --i) {
+    const std::string_view item = RowItem(rows[i]);
+    if (item == MarkerItem) {
+      if (nextIsMarkerOrEnd) rows.Delete(i);
+      nextIsMarkerOrEnd = true;
+    } else if (!includedItems.count(std::string(item))) {
+      rows.Delete(i);
+    } else {
+      nextIsMarkerOrEnd = false;
+    }
+  }
+}
+
+void CountingRun::CleanUp() {
+  L.TreeButtonEnabled = M.IncludedWords.Count() <= 5000;
+  L.RunEnd = std::chrono::system_clock::now();
+  Ui.HideProgress();
+  FillWordTable(L, O.Show);
+  if (L.WorkTable) L.WorkOrder = xbase::IndexOrder::Build(*L.WorkTable, WorkOrderTag, "WORDS", "");
+}
+
+}  // namespace
+
+bool RecordEligible(const app::Session &session, const std::vector<int> &crossFields) {
+  const int textCount = static_cast<int>(session.TextVariables.size());
+  for (std::size_t k = 0; k < crossFields.size(); ++k) {
+    const std::string text = CrossValueText(*session.Table, crossFields[k]);
+    const std::string_view value = TrimBlanks(text);
+    if (value.empty()) return false;
+    const std::size_t infoIndex = static_cast<std::size_t>(textCount) + k;
+    double x = 0;
+    if (infoIndex < session.VariableInfoList.size() && app::ParseNumber(std::string(value), x) &&
+        app::IsMissingValue(session.VariableInfoList[infoIndex], x))
+      return false;
+  }
+  return true;
+}
+
+dict::DictionaryOptions DictionaryOptionsFrom(const app::Options &options) {
+  dict::DictionaryOptions d;
+  d.ExclusionActive = options.ExclusionActive;
+  d.ExclusionL = options.ExclusionL;
+  d.SubstitutionActive = options.SubstitutionActive;
+  d.ChangeL = options.ChangeL;
+  d.IncludeLevel = options.IncludeLevel;
+  d.IncludeLevelMax = std::max(options.IncludeLevel, 1);
+  d.CatOnly = options.CatOnly;
+  d.Collapse = options.Collapse;
+  d.Overlap = options.Overlap;
+  d.ExcludeCName = options.ExcludeCName;
+  d.CanSelect = options.CanSelect;
+  d.Text.ProcessNumeric = options.ProcessNumeric;
+  d.Text.ValidChar2 = options.ValidChar2;
+  d.Text.CaseSensitive = options.CaseSensitive;
+  d.Text.InBraces = options.InBraces;
+  d.Text.IgnoreBracket = options.IgnoreBracket;
+  d.Text.InBracket = options.InBracket;
+  return d;
+}
+
+void CopyBackDictionaryOptions(const dict::DictionaryOptions &d, app::Options &options) {
+  options.SubstitutionActive = d.SubstitutionActive;
+  options.ChangeL = d.ChangeL;
+  options.Overlap = d.Overlap;
+}
+
+int LongestKnownItem(const dict::DictionaryModel &model) {
+  std::size_t longest = 0;
+  for (int i = 0; i < model.IncludedWords.Count(); ++i)
+    longest = std::max(longest, model.IncludedWords[i].size() + 1);
+  return static_cast<int>(longest);
+}
+
+RunOutcome CountWords(app::Session &session, app::Options &options, app::UserInterface &ui,
+                      const CountingHooks &hooks) {
+  CountingRun run(session, options, ui, hooks);
+  return run.Run();
+}
+
+}  // namespace kelvanor::engine

@@ -1,0 +1,63 @@
+#pragma once
+
+// WordTally: the counting lists of a run while it runs. A hash table finds a text in constant
+// time, where the sorted lists would compare texts in the locale order at every step of a binary
+// search; the counts follow TS_StringList::AddCount exactly, and WriteTo hands them to the
+// program's lists when the records have been read (also after a stop or an error).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/string_list.h"
+
+namespace kelvanor::engine {
+
+class WordTally {
+ public:
+  struct Entry {
+    std::string Text;
+    core::WordCounts Counts;
+    bool FromList = false;  // seeded from the list: written back in place
+  };
+
+  // Empties the tally; the next entries are numbered as if added to a list of baseCount entries.
+  void Clear(int baseCount = 0);
+  // Starts from the entries of a list (with their counts), so that lookups find them and
+  // WriteTo updates them in place. Entries without counts read as zero.
+  void Seed(const core::TS_StringList &list);
+
+  int Count() const { return static_cast<int>(Entries.size()); }
+  // The tally entry of a text, or -1.
+  int Find(std::string_view text) const;
+  // As TS_StringList::AddCount: a new entry starts with Frequency = amount, RecordOccurrence 1,
+  // LastRecord = recordNumber and InsertionOrder = the list's count after the addition; an
+  // existing one adds amount and counts a record change. Returns the entry.
+  int AddCount(std::string_view text, int32_t recordNumber, int32_t amount);
+  void AddCountAt(int entry, int32_t recordNumber, int32_t amount);
+
+  const Entry &At(int entry) const { return Entries[static_cast<std::size_t>(entry)]; }
+  core::WordCounts &CountsAt(int entry) { return Entries[static_cast<std::size_t>(entry)].Counts; }
+
+  // The entries in the list comparison's order of their texts.
+  std::vector<int> SortedOrder() const;
+
+  // Writes every entry into the list: seeded entries get their counts at their text's place,
+  // new entries are added with theirs (a sorted list sorts them in). The list must still hold
+  // the entries the tally was seeded from.
+  void WriteTo(core::TS_StringList &list) const;
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, int, Hash, std::equal_to<>> Index;
+  std::vector<Entry> Entries;
+  int BaseCount = 0;
+  int Added = 0;
+};
+
+}  // namespace kelvanor::engine

@@ -1,0 +1,69 @@
+#pragma once
+
+// The disk working space: the per-record rows of a counting run in the table "WORDREC.DBF" of
+// the program folder, one table row per row key: RECORDNO N(6), WORDS C, FREQ N(6), one field per
+// cross variable (named and typed as in the data file), WORDNO N(6) (the unit number; 0 in marker
+// rows).
+//
+// WORDS starts 30 characters wide, or as wide as the longest item known before the run (category
+// names reach 84 characters). An item that does not fit makes the table wider at once (rows
+// already written are copied into the wider table), so a row always holds its whole item and
+// still matches its item in the crosstab and clustering; a character field cannot exceed 254
+// characters, so only items longer than that are cut.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/field.h"
+#include "xbase/table.h"
+
+namespace kelvanor::engine {
+
+inline constexpr int MinWordsWidth = 30;
+inline constexpr int MaxWordsWidth = 254;
+
+class WorkTableWriter {
+ public:
+  // Deletes "WORDREC.DBF", "WORDREC.IDX" and "WORDREC.CDX" in `folder` (trailing "/") and creates
+  // the table; `crossFields` are field indexes of `data`. Throws on failure.
+  WorkTableWriter(const std::string &folder, const xbase::Table &data,
+                  const std::vector<int> &crossFields, int wordsWidth);
+
+  // Appends one row; the cross-variable fields are copied from the data table's current record.
+  void Append(std::string_view item, uint32_t recordNo, int32_t frequency, int32_t unit,
+              const xbase::Table &data);
+
+  int WordsWidth() const { return Width; }
+  xbase::Table &Table() { return *Work; }
+  // Hands the open table over (after the run).
+  std::unique_ptr<xbase::Table> Release() { return std::move(Work); }
+
+  // Field numbers in the work table.
+  static constexpr int RecordNoField = 0;
+  static constexpr int WordsField = 1;
+  static constexpr int FreqField = 2;
+  int WordNoField() const { return static_cast<int>(CrossFields.size()) + 3; }
+
+ private:
+  std::vector<xbase::FieldDef> FieldList(int wordsWidth) const;
+  void Widen(int width);
+
+  std::string Path;
+  const xbase::Table &Data;
+  std::vector<int> CrossFields;
+  int Width = MinWordsWidth;
+  std::unique_ptr<xbase::Table> Work;
+};
+
+// The field of a work table (or any new table) that holds a copy of `field`: C keeps its
+// length, N and F their length and decimals, I becomes N(11), B (double) DOUBLE, Y N(20,4), D and
+// T become D, L stays L, memos become C(254).
+xbase::FieldDef CopyFieldDef(const xbase::Field &field);
+// Copies the value of the current record's field into the target's current record.
+void CopyFieldValue(const xbase::Table &source, int sourceField, xbase::Table &target,
+                    int targetField);
+
+}  // namespace kelvanor::engine
