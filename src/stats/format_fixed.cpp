@@ -50,11 +50,18 @@ std::string FormatFixed(double value, int width, int decimals) {
   if (decimals < 0) decimals = 0;
   if (value == core::MissingValue) return std::string(static_cast<size_t>(width), ' ');
   const size_t room = width > 0 ? static_cast<size_t>(width - 1) : 0;
+  if (!std::isfinite(value)) {
+    std::string text = std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
+    if (text.size() < static_cast<size_t>(width)) {
+      text.insert(0, static_cast<size_t>(width) - text.size(), ' ');
+    }
+    return text;
+  }
 
   // Fixed notation carries 15 significant digits; beyond that it is written with an exponent.
-  const bool hasExponent = std::isfinite(value) && std::fabs(value) >= 1e15;
+  const bool hasExponent = std::fabs(value) >= 1e15;
   std::string text = hasExponent ? Exponent(value, 14, true) : Fixed(value, decimals);
-  if (text.size() > room && std::isfinite(value)) {
+  if (text.size() > room) {
     if (hasExponent) {
       for (int d = 14; d >= 0; --d) {
         text = Exponent(value, d, false);

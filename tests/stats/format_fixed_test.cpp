@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/missing_value.h"
 
 namespace kelvanor::stats {
@@ -42,6 +44,8 @@ TEST(FormatFixedTest, Table) {
       {1.5e20, 6, 2, "  2E20"},
       {1.23456e20, 10, 2, " 1.2346E20"},
   };
+  EXPECT_EQ(FormatFixed(std::nan(""), 6, 2), "   NAN");
+  EXPECT_EQ(FormatFixed(-HUGE_VAL, 6, 2), "  -INF");
   for (const auto &c : cases) {
     EXPECT_EQ(FormatFixed(c.value, c.width, c.decimals), c.text)
         << c.value << " width " << c.width << " decimals " << c.decimals;
