@@ -89,10 +89,11 @@ TEST(VariableInfo, StructureFileIsTheDataFileUpToDbf) {
 TEST(VariableInfo, FindsHostFilesWrittenInAnotherCase) {
   const std::filesystem::path out =
       std::filesystem::path(std::getenv("KELVANOR_TEST_OUT")) / "app_case";
+  std::filesystem::remove_all(out);
   std::filesystem::create_directories(out);
   std::filesystem::copy_file(DataPath("app/SAMPLE.STR"), out / "sample.str",
                              std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::copy_file(DataPath("app/SAMPLE.VLB"), out / "SamplePath().Vlb",
+  std::filesystem::copy_file(DataPath("app/SAMPLE.VLB"), out / "Sample.Vlb",
                              std::filesystem::copy_options::overwrite_existing);
   VariableInfo book = ReadVariableInfo((out / "sample.dbf").string(), "BOOK");
   EXPECT_EQ(book.TypeCode, 7);
