@@ -15,7 +15,8 @@
 // (standard or compact) or of every tag of a CDX file, read from their headers. WriteIdx writes
 // the order as a standard FoxPro IDX file (512-byte nodes, numeric keys as 8-byte sortable
 // doubles, character keys blank-padded) with its key and condition in the header, which other
-// xBase tools open; a condition longer than 219 characters cannot be stored and throws.
+// xBase tools open; a condition longer than 219 characters cannot be stored and throws. WriteCdx
+// writes several orders as the tags of a compound index.
 
 #include <cstdint>
 #include <string>
@@ -42,6 +43,13 @@ struct IndexHeader {
 std::vector<IndexHeader> ReadIndexHeaders(const std::string &path);
 // The same from bytes in memory (name is used in messages).
 std::vector<IndexHeader> ReadIndexHeaders(const std::string &name, std::string_view bytes);
+
+// The record numbers an index file holds, in its order: an IDX file (standard or compact), or
+// the named tag of a CDX file (the first tag when tag is empty). Throws XbaseError naming the file
+// when it is damaged.
+std::vector<uint32_t> ReadIndexRecords(const std::string &path, std::string_view tag = {});
+std::vector<uint32_t> ReadIndexRecords(const std::string &name, std::string_view bytes,
+                                       std::string_view tag);
 
 class IndexOrder {
  public:
@@ -74,12 +82,18 @@ class IndexOrder {
 
   // Writes the order as a FoxPro IDX file (see above), replacing path.
   void WriteIdx(const std::string &path) const;
+  // Writes a compound index (CDX, the FoxPro compact format) holding the orders as its tags,
+  // replacing path: the structural index of a table is its path with the extension ".CDX" (see
+  // Table::SetStructuralIndex). Tag names are upper-cased and cut to 10 characters; an order
+  // without a tag name or a key or condition longer than 219 characters throws XbaseError.
+  static void WriteCdx(const std::string &path, const std::vector<const IndexOrder *> &tags);
 
  private:
   std::string tag_;
   std::string key_ = "RECNO()";
   std::string condition_;
   bool recnoKey_ = true;
+  bool characterKey_ = false;
   std::size_t keyLength_ = 8;
   std::vector<uint32_t> records_;
   std::vector<std::string> keys_;  // encoded keys, parallel to records_, unless recnoKey_

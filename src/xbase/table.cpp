@@ -845,6 +845,14 @@ void Table::SetDeleted(bool deleted) {
   dirty_ = true;
 }
 
+void Table::SetStructuralIndex(bool present) {
+  CheckWritable();
+  unsigned char flags = 0;
+  file_->ReadAt(28, &flags, 1);
+  flags = present ? (flags | 0x01) : (flags & ~0x01);
+  file_->WriteAt(28, &flags, 1);
+}
+
 uint32_t Table::WriteMemoBlock(std::string_view bytes, bool binary) {
   const std::string name = BaseName(memoPath_);
   unsigned char h[32];

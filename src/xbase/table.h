@@ -123,6 +123,9 @@ class Table {
   void SetFieldLogical(int field, bool b);
   void SetMemo(int field, std::string_view bytes);  // M and binary memo fields
   void SetDeleted(bool deleted);
+  // Marks in the header whether the table has a structural index (the CDX of the same name),
+  // which xBase tools then open with the table.
+  void SetStructuralIndex(bool present);
   void Post();
   // Writes pending header changes and closes the files; the destructor does the same but
   // cannot report errors.

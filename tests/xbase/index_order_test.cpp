@@ -203,5 +203,43 @@ TEST(IndexFiles, WrittenIdxHoldsTheOrderKeyAndCondition) {
   EXPECT_THROW(tooLong.WriteIdx(path), XbaseError);
 }
 
+TEST(IndexFiles, StoredRecordNumbersReadBackFromIdxFiles) {
+  auto t = Ages(500);
+  IndexOrder order = IndexOrder::Build(*t, "AGES", "RECNO()", "AGE > 30");
+  const std::string path = test::OutPath("STORED.IDX");
+  order.WriteIdx(path);
+  EXPECT_EQ(ReadIndexRecords(path), order.Records());
+  EXPECT_TRUE(ReadIndexRecords(DataPath("xbase/COMPACT.IDX")).empty());
+  EXPECT_TRUE(ReadIndexRecords(DataPath("xbase/TWOTAGS.CDX"), "MAIN").empty());
+}
+
+TEST(IndexFiles, WrittenCdxHoldsEveryTagWithItsKeysConditionAndOrder) {
+  auto t = Ages(7000, "WORDREC.DBF");
+  IndexOrder main = IndexOrder::Build(*t, "main", "RECNO()", "!DELETED()");
+  IndexOrder words = IndexOrder::Build(*t, "ONWORDS", "NAME", "");
+  IndexOrder old = IndexOrder::Build(*t, "OLD", "RECNO()", "AGE > 60 .AND. SEX = 1");
+  IndexOrder none = IndexOrder::Build(*t, "NONE", "RECNO()", "AGE > 500");
+  const std::string path = test::OutPath("WORDREC.CDX");
+  IndexOrder::WriteCdx(path, {&words, &main, &old, &none});
+  t->SetStructuralIndex(true);
+
+  auto headers = ReadIndexHeaders(path);
+  ASSERT_EQ(headers.size(), 4u);
+  EXPECT_EQ(headers[0].tag, "MAIN");
+  EXPECT_EQ(headers[0].condition, "!DELETED()");
+  EXPECT_EQ(headers[2].tag, "OLD");
+  EXPECT_EQ(headers[3].tag, "ONWORDS");
+  EXPECT_EQ(headers[3].key, "NAME");
+  EXPECT_EQ(headers[3].condition, "");
+  EXPECT_TRUE(headers[3].compact);
+  EXPECT_EQ(ReadIndexRecords(path, "MAIN"), main.Records());
+  EXPECT_EQ(ReadIndexRecords(path, "ONWORDS"), words.Records());
+  EXPECT_EQ(ReadIndexRecords(path, "OLD"), old.Records());
+  EXPECT_TRUE(ReadIndexRecords(path, "NONE").empty());
+  EXPECT_EQ(IndexOrder::FromIndexFile(*t, path, "ONWORDS").Records(), words.Records());
+  EXPECT_THROW(IndexOrder::WriteCdx(path, {&main, &main}), XbaseError);
+  EXPECT_EQ(uint8_t(test::ReadBytes(test::OutPath("WORDREC.DBF"))[28]) & 1, 1);
+}
+
 }  // namespace
 }  // namespace kelvanor::xbase
