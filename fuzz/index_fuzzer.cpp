@@ -1,5 +1,5 @@
-// Reads the headers of an IDX or CDX file held in memory. XbaseError is the expected answer to
-// bad input; only crashes, hangs and leaks count.
+// Reads the headers and the stored record numbers of an IDX or CDX file held in memory. XbaseError
+// is the expected answer to bad input; only crashes, hangs and leaks count.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
