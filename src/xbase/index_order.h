@@ -63,7 +63,9 @@ class IndexOrder {
   // An empty custom order: keys are added with AddKey. Its key must be RECNO().
   static IndexOrder Custom(std::string tag, std::string_view condition);
   // Reads the key and condition of an IDX file (or of the named tag of a CDX file, the first when
-  // tag is empty) and builds the order they describe.
+  // tag is empty) and builds the order they describe from the table as it is now, the way an
+  // engine that keeps its indexes up to date would show it. The records stored in the file (the
+  // hand-picked records of a custom index) are read by ReadIndexRecords.
   static IndexOrder FromIndexFile(Table &table, const std::string &path, std::string_view tag = {});
 
   // Adds record recno to a custom order (kept ascending; adding a record twice keeps one).

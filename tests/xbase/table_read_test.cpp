@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "xbase/index_order.h"
 #include "xbase/table.h"
 #include "xbase/xbase_error.h"
 #include "xbase_test_util.h"
@@ -49,6 +50,13 @@ TEST(TableRead, AustenFixtureMatchesItsReadme) {
   EXPECT_EQ(perBook["4"], 2376);
   EXPECT_EQ(perBook["6"], 1035);
   EXPECT_EQ(deletedPerBook["4"], 12);
+}
+
+TEST(TableRead, AustenOrdersHideDeletedRecords) {
+  auto t = Table::Open(DataPath("austen/AUSTEN.DBF"), OpenMode::Shared, true);
+  EXPECT_EQ(IndexOrder::Build(*t, "MAIN", "RECNO()", "!DELETED()").Count(), 10247u);
+  EXPECT_EQ(IndexOrder::Build(*t, "AUSTEN", "RECNO()", "(BOOK = 2) AND !DELETED()").Count(), 2116u);
+  EXPECT_EQ(IndexOrder::Build(*t, "X", "RECNO()", "CHAPTER = 0 .AND. 'Austen' $ TEXT").Count(), 6u);
 }
 
 TEST(TableRead, FortuneFixtureMatchesItsReadme) {
