@@ -1,9 +1,39 @@
 #pragma once
 
+// The batch mode: `kelvanor --batch [--report FILE] [--seed N] DATA TEXTVAR... [/ CROSSVAR...]`
+// does what the program does from start-up to "Close" and "OK" in the Output Dialog, without
+// any window: the same start-up and settings files, one counting run, the option file written,
+// and the report with every section checked ("KELVANOR.OUT" in the program folder by default,
+// FILE relative to the folder the program was started in, "-" for standard output). Questions
+// are answered the way that changes nothing (Ignore, No, Cancel); errors and messages go to
+// standard error. No Qt here.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace kelvanor::app {
 
 // True when the command line asks for the batch mode ("--batch" as the first argument).
 bool IsBatchCommandLine(int argc, char **argv);
+
+// Exit codes of the batch mode.
+inline constexpr int BatchOk = 0;
+inline constexpr int BatchFailed = 1;          // an error was shown (start-up, run or report)
+inline constexpr int BatchUsage = 2;           // the batch options or arguments are wrong
+inline constexpr int BatchNothingCounted = 3;  // no word was counted: no report, as at Close
+
+struct BatchArguments {
+  std::string Report;                // empty: "KELVANOR.OUT" in the program folder
+  std::optional<uint32_t> Seed;      // fixes the random sample
+  std::vector<std::string> Program;  // DATA TEXTVAR... [/ CROSSVAR...]
+};
+
+// Splits the arguments after "--batch". False with a message for an unknown option, a missing
+// value or a seed that is not a number from 0 to 4294967295. "--" ends the options.
+bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArguments &parsed,
+                         std::string &error);
 
 // Runs the batch mode: start-up, one counting run and the report, without any window.
 // Returns the process exit code; errors go to standard error.
