@@ -3,11 +3,13 @@
 // over a real text (scan + inclusion lookup with phrases), with and without the dictionary's
 // 66,000 phrase entries, to show that the pattern index keeps the per-word cost flat.
 //
+// Times are processor time of the benchmark's thread.
+//
 // Usage: scanner_dict_bench [test-data-folder]; by default the repository's tests/data, found from
 // the program's own path or the current folder.
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,12 +24,21 @@
 
 namespace fs = std::filesystem;
 using namespace kelvanor;
-using Clock = std::chrono::steady_clock;
+// Figures are in processor time of this thread, so that other programs sharing the machine do
+// not inflate them.
+struct Clock {
+  using time_point = double;
+  static double now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+  }
+};
 
 namespace {
 
 double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  return Clock::now() - start;
 }
 
 fs::path FindData(int argc, char **argv) {
@@ -155,5 +166,31 @@ int main(int argc, char **argv) {
   std::printf("  WORDNET, phrase step off: %.2f million words/s\n", noPhrases / 1e6);
   std::printf("  WORDNET (%zu phrase/pattern entries): %.2f million words/s (ratio %.2f)\n",
               full.Model.InclusionPatterns.Entries.size(), best[1] / 1e6, best[1] / best[0]);
+
+  // What the index saves: trying every phrase of the pattern list in order for each text word
+  // (first element, then the following words), on a sample of the text.
+  {
+    const dict::PatternList &patterns = full.Model.InclusionPatterns;
+    const std::string sample = text.substr(0, 20000);
+    engine::TextBuffer buffer(sample);
+    scanner.ResetState();
+    long sampled = 0, matched = 0;
+    const auto begin = Clock::now();
+    while (!buffer.Empty()) {
+      const std::string_view word = scanner.NextWord(buffer);
+      if (word.empty()) continue;
+      ++sampled;
+      engine::LookAhead ahead = scanner.StartLookAhead(buffer);
+      const std::string next(scanner.PeekNonEmptyWord(ahead));
+      for (const dict::PatternList::Pattern &p : patterns.Patterns)
+        if (p.Elements.size() > 1 && dict::GlobMatch(p.Elements[0], word) &&
+            dict::GlobMatch(p.Elements[1], next)) {
+          ++matched;
+          break;
+        }
+    }
+    std::printf("  linear scan of the pattern list (for comparison): %.4f million words/s\n",
+                sampled / Seconds(begin) / 1e6);
+  }
   return 0;
 }

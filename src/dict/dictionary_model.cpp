@@ -359,21 +359,6 @@ void BuildExactIndex(const core::TS_StringList &list, ExactIndex &index) {
 
 }  // namespace
 
-std::size_t PatternList::PairBit(int group, std::string_view second) {
-  std::uint64_t h =
-      WordIndex::HashOf(second) ^ (static_cast<std::uint64_t>(group) * 0x9e3779b97f4a7c15ull);
-  h ^= h >> 31;
-  return static_cast<std::size_t>(h) & (PairFilterBits - 1);
-}
-
-void SecondKey(std::string &key, int group, std::string_view second) {
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, group).ptr;
-  key.assign(digits, end);
-  key += '\x1f';
-  key += second;
-}
-
 namespace {
 
 std::vector<std::string> SplitPhrase(const std::string &entry) {
@@ -406,6 +391,14 @@ void BuildPatternList(const core::TS_StringList &list, ExactIndex &exact, Patter
   OrderPatterns(patterns.Entries);
   patterns.Patterns.reserve(patterns.Entries.size());
   std::string key;
+  // Every distinct (group, second element) pair and its list.
+  WordIndex listOfPair;
+  struct Second {
+    int Group;
+    std::uint32_t Hash;
+    int List;
+  };
+  std::vector<Second> seconds;
   for (std::size_t p = 0; p < patterns.Entries.size(); ++p) {
     const std::string &entry = patterns.Entries[p];
     const WordIndex::Entry *run = exact.Words.Find(entry);
@@ -430,29 +423,40 @@ void BuildPatternList(const core::TS_StringList &list, ExactIndex &exact, Patter
         if (head.PhraseGroup < 0) {
           head.PhraseGroup = patterns.GroupCount++;
           patterns.WildSecond.emplace_back();
-          patterns.HasWildSecond.push_back(0);
         }
         const int group = head.PhraseGroup;
         const std::string &second = pattern.Elements[1];
         if (HasWildcard(second)) {
           patterns.WildSecond[group].push_back(position);
-          patterns.HasWildSecond[group] = 1;
+          head.WildSecond = true;
         } else {
-          if (patterns.PairFilter.empty())
-            patterns.PairFilter.assign(PatternList::PairFilterBits / 64, 0);
-          const std::size_t bit = PatternList::PairBit(group, second);
-          patterns.PairFilter[bit / 64] |= std::uint64_t{1} << (bit % 64);
-          SecondKey(key, group, second);
-          WordIndex::Entry &list = patterns.SecondIndex.Insert(key);
+          const std::uint64_t secondHash = WordIndex::HashOf(second);
+          head.SecondMask |= std::uint64_t{1} << (secondHash % 64);
+          key.assign(std::to_string(group));
+          key += '\x1f';
+          key += second;
+          WordIndex::Entry &list = listOfPair.Insert(key);
           if (list.PhraseGroup < 0) {
             list.PhraseGroup = static_cast<int>(patterns.SecondLists.size());
             patterns.SecondLists.emplace_back();
+            seconds.push_back({group, static_cast<std::uint32_t>(secondHash), list.PhraseGroup});
           }
           patterns.SecondLists[list.PhraseGroup].push_back(position);
         }
       }
     }
     patterns.Patterns.push_back(std::move(pattern));
+  }
+  std::sort(seconds.begin(), seconds.end(), [](const Second &a, const Second &b) {
+    return a.Group != b.Group ? a.Group < b.Group : a.Hash < b.Hash;
+  });
+  patterns.GroupBegin.assign(static_cast<std::size_t>(patterns.GroupCount) + 1, 0);
+  for (const Second &second : seconds) ++patterns.GroupBegin[second.Group + 1];
+  for (int g = 0; g < patterns.GroupCount; ++g)
+    patterns.GroupBegin[g + 1] += patterns.GroupBegin[g];
+  for (const Second &second : seconds) {
+    patterns.SecondHashes.push_back(second.Hash);
+    patterns.SecondListOf.push_back(second.List);
   }
 }
 

@@ -65,20 +65,18 @@ struct PatternList {
   std::array<std::vector<int>, 256> ByFirstChar;
   std::vector<int> WildFirst;
   // Phrase step: the phrases sharing a first element without wildcards form a group (the
-  // PhraseGroup of that text in the list's WordIndex). Within a group, phrases are found by their
-  // second element: SecondIndex maps group number, "\x1f" and the second element to a list of
-  // positions in SecondLists; WildSecond[group] holds those whose second element has a wildcard.
+  // PhraseGroup of that text in the list's WordIndex). Within a group, the phrases sharing a
+  // second element without wildcards form a list of SecondLists; the group's lists are found by
+  // the hash of that element in SecondHashes / SecondListOf between GroupBegin[group] and
+  // GroupBegin[group + 1] (sorted by hash), a few hundred bytes even for the largest group, so
+  // the frequent words' groups stay in the processor's cache. WildSecond[group] holds the
+  // phrases whose second element has a wildcard.
   int GroupCount = 0;
-  WordIndex SecondIndex;
-  // A bit per (group, second element) pair, by hash: a clear bit proves that no phrase of the
-  // group has that second element, so most text words skip the phrase step without touching
-  // the large tables (the filter stays in the processor's cache).
-  std::vector<std::uint64_t> PairFilter;
-  static constexpr std::size_t PairFilterBits = std::size_t{1} << 19;
-  static std::size_t PairBit(int group, std::string_view second);
   std::vector<std::vector<int>> SecondLists;
+  std::vector<int> GroupBegin;
+  std::vector<std::uint32_t> SecondHashes;
+  std::vector<int> SecondListOf;
   std::vector<std::vector<int>> WildSecond;
-  std::vector<std::uint8_t> HasWildSecond;  // per group: WildSecond[group] is not empty
   // Positions of the phrases whose first element has a wildcard.
   std::vector<int> PhraseWildFirst;
 };
@@ -131,9 +129,6 @@ struct DictionaryModel {
 inline bool IsWordEntryText(std::string_view text) {
   return text.find(" (") != text.npos;
 }
-
-// The key of a phrase group's second element in PatternList::SecondIndex, written into `key`.
-void SecondKey(std::string &key, int group, std::string_view second);
 
 // The weight of a word node's text: the number between the first " (" and the next ")", rounded
 // half to even. False when it is not a number that fits a 32-bit weight.

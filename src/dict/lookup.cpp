@@ -119,20 +119,30 @@ void CollectOverlaps(DictionaryModel &model, int first, int count) {
 // The phrases that may match a text whose first word found phrase group `group` (-1 for none)
 // and whose next word is `second`, in list order, each as position * 4 + the number of its
 // leading elements already known to match (2 when found by both words, 1 by the first only).
-void PhraseCandidates(const PatternList &patterns, int group, std::string_view second,
-                      DictionaryModel::LookupScratch &scratch) {
+void PhraseCandidates(const PatternList &patterns, const WordIndex::Entry *head,
+                      std::string_view second, DictionaryModel::LookupScratch &scratch) {
   std::vector<int> &out = scratch.Candidates;
   out.clear();
-  if (group >= 0) {
-    const WordIndex::Entry *list = nullptr;
-    const std::size_t bit = PatternList::PairBit(group, second);
-    if (!patterns.PairFilter.empty() && (patterns.PairFilter[bit / 64] >> (bit % 64) & 1) != 0) {
-      SecondKey(scratch.Key, group, second);
-      list = patterns.SecondIndex.Find(scratch.Key);
+  if (head != nullptr && head->PhraseGroup >= 0) {
+    const int group = head->PhraseGroup;
+    const std::vector<int> *bySecond = nullptr;
+    const std::uint64_t secondHash = WordIndex::HashOf(second);
+    // The head's own mask rules out most second words at once; otherwise the group's short list
+    // of second-element hashes is searched, and a hash found is confirmed on the element itself.
+    if ((head->SecondMask >> (secondHash % 64) & 1) != 0) {
+      const auto begin = patterns.SecondHashes.begin() + patterns.GroupBegin[group];
+      const auto end = patterns.SecondHashes.begin() + patterns.GroupBegin[group + 1];
+      const auto hash = static_cast<std::uint32_t>(secondHash);
+      for (auto it = std::lower_bound(begin, end, hash); it != end && *it == hash; ++it) {
+        const std::vector<int> &list =
+            patterns.SecondLists[patterns.SecondListOf[it - patterns.SecondHashes.begin()]];
+        if (patterns.Patterns[list.front()].Elements[1] == second) {
+          bySecond = &list;
+          break;
+        }
+      }
     }
-    const std::vector<int> *bySecond = list ? &patterns.SecondLists[list->PhraseGroup] : nullptr;
-    const std::vector<int> *wild =
-        patterns.HasWildSecond[group] ? &patterns.WildSecond[group] : nullptr;
+    const std::vector<int> *wild = head->WildSecond ? &patterns.WildSecond[group] : nullptr;
     VisitMerged(bySecond, wild, [&](int position) {
       out.push_back(position * 4 + 1);
       return false;
@@ -192,12 +202,12 @@ int Lookup(DictionaryModel &model, DictionaryList list, std::string_view word,
 
   // 4. The first phrase whose elements match this word and the following ones. Every phrase
   // needs a following word, so without a look-ahead there is nothing to try.
-  const int group = known != nullptr ? known->PhraseGroup : -1;
-  if (parts.HasPhrases && ahead != nullptr && (group >= 0 || !patterns.PhraseWildFirst.empty())) {
+  const bool headsPhrases = known != nullptr && known->PhraseGroup >= 0;
+  if (parts.HasPhrases && ahead != nullptr && (headsPhrases || !patterns.PhraseWildFirst.empty())) {
     FollowingWords following(scanner, *ahead, model.Scratch.Following);
     const std::string &second = following.At(0);
     if (second.empty()) return r;
-    PhraseCandidates(patterns, group, second, model.Scratch);
+    PhraseCandidates(patterns, known, second, model.Scratch);
     for (const int candidate : model.Scratch.Candidates) {
       const PatternList::Pattern &phrase = patterns.Patterns[candidate / 4];
       const std::size_t matched = static_cast<std::size_t>(candidate % 4);

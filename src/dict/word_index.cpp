@@ -24,19 +24,27 @@ void WordIndex::Clear() {
   Used = 0;
 }
 
+bool WordIndex::Matches(const Slot &slot, std::uint64_t hash, std::string_view key) const {
+  if (slot.Hash != hash || slot.Length != key.size()) return false;
+  const char *text = key.size() <= InlineSize ? slot.Inline : Pool.data() + slot.Offset;
+  return std::memcmp(text, key.data(), key.size()) == 0;
+}
+
+void WordIndex::Place(const Slot &slot) {
+  const std::size_t mask = Slots.size() - 1;
+  std::size_t i = slot.Hash & mask;
+  while (Slots[i].Length != EmptyLength) i = (i + 1) & mask;
+  Slots[i] = slot;
+}
+
 void WordIndex::Reserve(std::size_t count) {
   std::size_t size = 64;
   while (size < count * 2) size *= 2;
   if (size <= Slots.size()) return;
   std::vector<Slot> old = std::move(Slots);
   Slots.assign(size, Slot{});
-  const std::size_t mask = Slots.size() - 1;
-  for (const Slot &slot : old) {
-    if (!slot.Occupied) continue;
-    std::size_t i = slot.Hash & mask;
-    while (Slots[i].Occupied) i = (i + 1) & mask;
-    Slots[i] = slot;
-  }
+  for (const Slot &slot : old)
+    if (slot.Length != EmptyLength) Place(slot);
 }
 
 const WordIndex::Entry *WordIndex::Find(std::string_view key) const {
@@ -45,37 +53,33 @@ const WordIndex::Entry *WordIndex::Find(std::string_view key) const {
   const std::size_t mask = Slots.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot &slot = Slots[i];
-    if (!slot.Occupied) return nullptr;
-    if (slot.Hash == hash && slot.Length == key.size() &&
-        std::memcmp(Pool.data() + slot.Offset, key.data(), key.size()) == 0)
-      return &slot.Value;
+    if (slot.Length == EmptyLength) return nullptr;
+    if (Matches(slot, hash, key)) return &slot.Value;
   }
 }
 
 WordIndex::Entry &WordIndex::Insert(std::string_view key) {
-  if ((Used + 1) * 2 > Slots.size()) Grow();
+  if ((Used + 1) * 2 > Slots.size()) Reserve(Used + 1 < 32 ? 32 : (Used + 1) * 2);
   const std::uint64_t hash = HashOf(key);
   const std::size_t mask = Slots.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot &slot = Slots[i];
-    if (!slot.Occupied) {
-      if (Pool.size() + key.size() > UINT32_MAX) throw std::length_error("word index too large");
-      slot.Occupied = true;
+    if (slot.Length == EmptyLength) {
+      if (key.size() >= EmptyLength || Pool.size() + key.size() > UINT32_MAX)
+        throw std::length_error("word index too large");
       slot.Hash = hash;
-      slot.Offset = static_cast<std::uint32_t>(Pool.size());
       slot.Length = static_cast<std::uint32_t>(key.size());
-      Pool.append(key);
+      if (key.size() <= InlineSize) {
+        std::memcpy(slot.Inline, key.data(), key.size());
+      } else {
+        slot.Offset = static_cast<std::uint32_t>(Pool.size());
+        Pool.append(key);
+      }
       ++Used;
       return slot.Value;
     }
-    if (slot.Hash == hash && slot.Length == key.size() &&
-        std::memcmp(Pool.data() + slot.Offset, key.data(), key.size()) == 0)
-      return slot.Value;
+    if (Matches(slot, hash, key)) return slot.Value;
   }
-}
-
-void WordIndex::Grow() {
-  Reserve(Slots.empty() ? 32 : Slots.size());
 }
 
 }  // namespace kelvanor::dict

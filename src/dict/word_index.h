@@ -1,8 +1,9 @@
 #pragma once
 
 // A flat open-addressing hash table from a text to a small record, for the per-word lookups of
-// the counting run: one probe sequence over one array, the texts kept in one pool, so a lookup
-// costs about one cache miss instead of the node chasing of a node-based map.
+// the counting run: one probe sequence over one array, short texts (up to 8 characters, most
+// words) kept in the slot itself and longer ones in one pool, so that a lookup usually costs one
+// cache miss instead of the node chasing of a node-based map.
 
 #include <cstdint>
 #include <string>
@@ -15,9 +16,13 @@ class WordIndex {
  public:
   // What the index knows of a text of a dictionary list.
   struct Entry {
-    int First = -1;        // first entry of the list equal to the text; -1 when none
-    int Count = 0;         // number of equal entries from First
-    int PhraseGroup = -1;  // the phrases whose first element is the text; -1 when none
+    int First = -1;           // first entry of the list equal to the text; -1 when none
+    int Count = 0;            // number of equal entries from First
+    int PhraseGroup = -1;     // the phrases whose first element is the text; -1 when none
+    bool WildSecond = false;  // some phrase of the group has a wildcard in its second element
+    // One bit per second element of the group's phrases, by hash: a clear bit proves that no
+    // phrase of the group continues with that word.
+    std::uint64_t SecondMask = 0;
   };
 
   void Clear();
@@ -33,14 +38,17 @@ class WordIndex {
   static std::uint64_t HashOf(std::string_view key);
 
  private:
+  static constexpr std::uint32_t EmptyLength = UINT32_MAX;
+  static constexpr std::size_t InlineSize = 8;
   struct Slot {
     std::uint64_t Hash = 0;
-    std::uint32_t Offset = 0;
-    std::uint32_t Length = 0;
-    bool Occupied = false;
+    std::uint32_t Offset = 0;  // in Pool, for texts longer than InlineSize
+    std::uint32_t Length = EmptyLength;
+    char Inline[InlineSize] = {};
     Entry Value;
   };
-  void Grow();
+  bool Matches(const Slot &slot, std::uint64_t hash, std::string_view key) const;
+  void Place(const Slot &slot);
   std::vector<Slot> Slots;
   std::string Pool;
   std::size_t Used = 0;

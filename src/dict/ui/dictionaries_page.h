@@ -74,7 +74,7 @@ class TDictionariesPage : public QWidget {
   QRadioButton *ShowExclusion = nullptr;
   QRadioButton *ShowInclusion = nullptr;
   QTreeWidget *EListBox = nullptr;
-  DictionaryTree *ListBox = nullptr;
+  QTreeWidget *ListBox = nullptr;  // a DictionaryTree: drops go through the editor
   QPushButton *AddButton = nullptr;
   QPushButton *RemoveButton = nullptr;
   QPushButton *EditButton = nullptr;
