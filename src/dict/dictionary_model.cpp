@@ -239,7 +239,6 @@ void ClearModel(DictionaryModel &model) {
   model.InclusionDict.ClearAllData();
   model.IncludedWords.ClearAll();
   model.ExclusionWords.ClearAll();
-  model.PatternMatches.ClearAll();
   model.OverlapHits.clear();
   model.PhraseLength = 1;
   PreparePatternLists(model);

@@ -103,7 +103,8 @@ struct DictionaryModel {
   bool HasInclusionPhrases = false;
   bool HasExclusionWildcards = false;
   bool HasExclusionPhrases = false;
-  // Text words (or joined phrase texts) coded through a pattern or phrase; sorted.
+  // Text words (or joined phrase texts) coded through a pattern or phrase; sorted. Lookup adds
+  // to it; a model build keeps it (the text editor reads what the last run found).
   core::TS_StringList PatternMatches{true, core::Duplicates::Ignore};
   // After a successful lookup with overlaps allowed: the further entries equal to the match.
   std::vector<int> OverlapHits;

@@ -150,6 +150,9 @@ TEST_F(ModelTest, PhrasesMatchSeveralTextWordsAndOneJoinedWord) {
   EXPECT_EQ(coded, (std::vector<std::pair<std::string, int>>{
                        {"FOOD", 2}, {"FOOD", 1}, {"-", 1}, {"-", 1}}));
   EXPECT_EQ(Model.PatternMatches.ToVector(), (Lines{"ICE_CREAM"}));
+  // A later build (the text editor builds before it marks words) keeps what the run found.
+  BuildDictionaryModel(Model, Outlines, Options, Scanner, Ui);
+  EXPECT_EQ(Model.PatternMatches.ToVector(), (Lines{"ICE_CREAM"}));
 }
 
 TEST_F(ModelTest, OverlapsCountEverywhereWhenAllowed) {

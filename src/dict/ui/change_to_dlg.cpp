@@ -39,8 +39,7 @@ void AddItems(QTreeWidgetItem *parentItem, const OutlineNode &node, OutlineNode 
 }  // namespace
 
 TChangeToDlg::TChangeToDlg(DictionaryEditor &editor,
-                           std::function<std::string(const std::string &)> prepare,
-                           QWidget *parent)
+                           std::function<std::string(const std::string &)> prepare, QWidget *parent)
     : QDialog(parent), Editor(editor) {
   setObjectName("ChangeToDlg");
   auto *outer = new QHBoxLayout(this);

@@ -310,8 +310,8 @@ QTreeWidgetItem *AddNodeItem(QTreeWidgetItem *parentItem, OutlineNode &node, boo
   item->setData(0, NodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
   // A category is drawn as a folder even when it is empty; word entries as leaves.
   const bool category = node.HasChildren() || node.Text.find('(') == std::string::npos;
-  item->setIcon(0, QApplication::style()->standardIcon(category ? QStyle::SP_DirIcon
-                                                                : QStyle::SP_FileIcon));
+  item->setIcon(
+      0, QApplication::style()->standardIcon(category ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
   if (checkable) item->setCheckState(0, node.Checked ? Qt::Checked : Qt::Unchecked);
   if (&node == selected) selectedItem = item;
   for (const auto &child : node.Children())

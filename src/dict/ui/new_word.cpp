@@ -25,9 +25,8 @@ TNewWord::TNewWord(std::function<std::string(const std::string &)> prepare, QWid
   Edit1->setMinimumWidth(320);
   Edit1->setValidator(new TypedTextValidator(std::move(prepare), QString(), Edit1));
   label->setBuddy(Edit1);
-  auto *buttons =
-      new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help,
-                           this);
+  auto *buttons = new QDialogButtonBox(
+      QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
   buttons->button(QDialogButtonBox::Ok)->setObjectName("OKBtn");
   buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelBtn");
   buttons->button(QDialogButtonBox::Help)->setObjectName("HelpBtn");
