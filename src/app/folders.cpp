@@ -84,8 +84,12 @@ std::string ProgramFolder(const std::string &executablePath) {
   std::filesystem::path parent =
       exe.empty() || error ? std::filesystem::current_path(error) : exe.parent_path();
   folder = WithSeparator(parent.string());
-  if (IsWritableFolder(folder)) return folder;
-  // An installed program's folder is read-only: keep the program's files with the user.
+  // An installed program (bin/ beside share/kelvanor/) keeps its files with the user even when
+  // the install folder could be written to; so does a program whose folder is read-only.
+  const bool installed =
+      parent.filename() == "bin" &&
+      std::filesystem::is_directory(parent.parent_path() / "share" / "kelvanor", error);
+  if (!installed && IsWritableFolder(folder)) return folder;
   std::string data = Env("XDG_DATA_HOME");
   if (data.empty()) data = HomeFolder() + ".local/share";
   folder = WithSeparator(data) + "kelvanor/";
