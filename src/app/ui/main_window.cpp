@@ -1,12 +1,360 @@
 #include "app/ui/main_window.h"
 
-#include "version.h"
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/folders.h"
+#include "app/page_change.h"
+#include "app/settings_store.h"
+#include "app/ui/options_page.h"
+#include "dict/dictionary_choice.h"
+#include "dict/dictionary_files.h"
+#include "dict/ui/dictionaries_page.h"
 
 namespace kelvanor::app::ui {
 
-TForm1::TForm1(QWidget *parent) : QMainWindow(parent) {
-  setWindowTitle(QStringLiteral("Kelvanor %1").arg(QString::fromLatin1(ProgramVersion())));
-  resize(800, 600);
+namespace {
+
+// The smallest size the window can be given.
+constexpr int MinimumWidth = 585;
+constexpr int MinimumHeight = 520;
+
+QWidget *Placeholder(const char *name, const char *caption) {
+  auto *page = new QWidget;
+  page->setObjectName(name);
+  auto *layout = new QVBoxLayout(page);
+  auto *label = new QLabel(caption, page);
+  label->setAlignment(Qt::AlignCenter);
+  label->setEnabled(false);
+  layout->addWidget(label);
+  return page;
+}
+
+}  // namespace
+
+TForm1::TForm1(const std::vector<std::string> &arguments, QWidget *parent)
+    : QMainWindow(parent), UiImpl(this) {
+  setObjectName("Form1");
+  Dict = std::make_unique<DictionaryState>(UiImpl, [this] { MarkRecountNeeded(); });
+  setWindowTitle(ToQt(Ses.Caption));
+  setMinimumSize(MinimumWidth, MinimumHeight);
+  move(10, 10);
+  resize(Opt.Width, Opt.Height);
+
+  BuildPages();
+  BuildBottom();
+  UiImpl.SetStatusPanel(Info);
+  UiImpl.SetProgressMeter(Meter);
+  UiImpl.SetStopSwitch([this](bool stoppable) {
+    BottomPanel->setCurrentIndex(stoppable ? 1 : 0);
+    BottomPanel->repaint();
+  });
+  OutputDlg = new output::ui::TOutputDlg(this);
+
+  // `FormCreate`: the command line, the table and its index, the note fields.
+  if (!PrepareProcess(Ses, UiImpl, QCoreApplication::applicationFilePath().toStdString())) {
+    StartResult = StartStatus::CannotOpen;
+    Exit = 1;
+    return;
+  }
+  StartResult = CreateMainWindow(Ses, arguments, UiImpl);
+  if (StartResult != StartStatus::Ready) {
+    Exit = 1;
+    return;
+  }
+  ShowRecordCount();
+  OptionsPage->Refresh();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildPages() {
+  Notebook = new QTabWidget(this);
+  Notebook->setObjectName("Notebook");
+  dict::ui::DictionaryPageContext context{
+      Opt,
+      Dict->Workspace(UiImpl, [this] { MarkRecountNeeded(); }),
+      Dict->Editor,
+      [this] { Dict->Push(Opt); },
+      [this] { DictionaryOptionsChanged(); },
+      [this](bool hidden) { BottomPanel->setVisible(!hidden); }};
+  DictionariesPage = new dict::ui::TDictionariesPage(context, Notebook);
+
+  OptionsPageContext optionsContext{
+      Opt, [this] { MarkRecountNeeded(); }, [this] { OptionsChanged(); },
+      [this] {
+        return Ses.NoteFieldItems.empty() ? std::vector<std::string>{"<none>"} : Ses.NoteFieldItems;
+      },
+      [this] { return Dict->Options.IncludeLevelMax; }};
+  OptionsPage = new TOptionsPage(optionsContext, Notebook);
+
+  WordCountPage = Placeholder("WordCountPage", "Word count");
+  CrosstabPage = Placeholder("CrosstabPage", "Crosstab");
+  KwicPage = Placeholder("KwicPage", "Key-Word-In-Context");
+  Notebook->addTab(DictionariesPage, "Dictionaries");
+  Notebook->addTab(OptionsPage, "&Options");
+  Notebook->addTab(WordCountPage, "&Word count");
+  Notebook->addTab(CrosstabPage, "&Crosstab");
+  Notebook->addTab(KwicPage, "&Key-Word-In-Context");
+  connect(Notebook, &QTabWidget::currentChanged, this,
+          [this](int page) { NotebookPageChanged(page); });
+}
+
+void TForm1::BuildBottom() {
+  auto *central = new QWidget(this);
+  central->setObjectName("Central");
+  auto *layout = new QVBoxLayout(central);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->addWidget(Notebook, 1);
+
+  auto *bottom = new QHBoxLayout;
+  auto *status = new QVBoxLayout;
+  auto *panels = new QHBoxLayout;
+  Info = new QLabel(central);
+  Info->setObjectName("Info");
+  Info->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Info->setMinimumWidth(60);
+  Info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  Panel1 = new QLabel(central);
+  Panel1->setObjectName("Panel1");
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  panels->addWidget(Info, 1);
+  panels->addWidget(Panel1, 1);
+  status->addLayout(panels);
+  Meter = new QProgressBar(central);
+  Meter->setObjectName("Meter");
+  Meter->setRange(0, 100);
+  Meter->setMaximumHeight(12);
+  Meter->setTextVisible(false);
+  QSizePolicy keep = Meter->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  Meter->setSizePolicy(keep);
+  Meter->hide();
+  status->addWidget(Meter);
+  status->addStretch();
+  bottom->addLayout(status, 1);
+
+  BottomPanel = new QStackedWidget(central);
+  BottomPanel->setObjectName("BottomPanel");
+  ButtonPanel = new QWidget(BottomPanel);
+  ButtonPanel->setObjectName("ButtonPanel");
+  auto *grid = new QGridLayout(ButtonPanel);
+  grid->setContentsMargins(0, 0, 0, 0);
+  auto button = [&](const char *caption, const char *name, int row, int column) {
+    auto *b = new QPushButton(caption, ButtonPanel);
+    b->setObjectName(name);
+    b->setMinimumWidth(78);
+    grid->addWidget(b, row, column);
+    return b;
+  };
+  Recount = button("Recount", "Recount", 0, 0);
+  EditButton = button("Edit", "EditButton", 0, 1);
+  SaveButton = button("Save", "SaveButton", 0, 2);
+  FilterButton = button("Filter", "FilterButton", 0, 3);
+  PrintButton = button("Print", "PrintButton", 1, 0);
+  HelpButton = button("Help", "HelpButton", 1, 1);
+  BitBtn2 = button("&Close", "BitBtn2", 1, 2);
+  BitBtn3 = button("Cancel", "BitBtn3", 1, 3);
+  BitBtn2->setToolTip("Select output and return to Doravel");
+  BitBtn3->setToolTip("Cancel operation and return to Doravel");
+  // The record viewer, the save dialog, the record filter and printing come with their own
+  // parts of the program; until then their buttons are shown but do nothing.
+  for (QPushButton *later : {EditButton, SaveButton, FilterButton, PrintButton}) {
+    later->setEnabled(false);
+    later->setToolTip("Not available in this version");
+  }
+  Recount->setEnabled(false);
+
+  auto *stopPage = new QWidget(BottomPanel);
+  auto *stopLayout = new QHBoxLayout(stopPage);
+  StopButton = new QPushButton("Stop", stopPage);
+  StopButton->setObjectName("StopButton");
+  StopButton->setMinimumWidth(110);
+  stopLayout->addStretch();
+  stopLayout->addWidget(StopButton);
+  stopLayout->addStretch();
+  BottomPanel->addWidget(ButtonPanel);
+  BottomPanel->addWidget(stopPage);
+  BottomPanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  bottom->addWidget(BottomPanel, 0, Qt::AlignRight | Qt::AlignBottom);
+  layout->addLayout(bottom);
+  setCentralWidget(central);
+
+  connect(StopButton, &QPushButton::clicked, this, [this] { UiImpl.StopButtonClick(); });
+  connect(Recount, &QPushButton::clicked, this, [this] { RecountClick(); });
+  connect(HelpButton, &QPushButton::clicked, this, [this] { HelpClick(); });
+  connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+  connect(BitBtn3, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+}
+
+void TForm1::MarkRecountNeeded() {
+  app::MarkRecountNeeded(Ses);
+  Recount->setEnabled(Ses.RecountEnabled);
+}
+
+void TForm1::OptionsChanged() {
+  Dict->Push(Opt);
+  Ses.View = ComputeOptionsView(Opt);
+  if (DictionariesPage) DictionariesPage->Refresh();
+}
+
+void TForm1::DictionaryOptionsChanged() {
+  PullDictionaryOptions(Dict->Options, Opt);
+  Ses.View = ComputeOptionsView(Opt);
+  if (OptionsPage) OptionsPage->Refresh();
+}
+
+void TForm1::ShowRecordCount() {
+  Panel1->setText(ToQt(Ses.RecordCountText));
+  Panel1->setToolTip(ToQt(Ses.RecordCountHint));
+}
+
+void TForm1::showEvent(QShowEvent *event) {
+  QMainWindow::showEvent(event);
+  FormActivate();
+}
+
+void TForm1::LoadDictionaries() {
+  Dict->Push(Opt);
+  dict::DictionaryWorkspace ws = Dict->Workspace(UiImpl, [this] { MarkRecountNeeded(); });
+  if (!Opt.ExclusionL.empty() && FileExists(Opt.ExclusionL)) {
+    try {
+      Dict->Outlines.EListBox.LoadFromFile(Opt.ExclusionL);
+      dict::LoadExclusionWords(Dict->Model, Opt.ExclusionL, Dict->Scanner);
+    } catch (const std::exception &error) {
+      UiImpl.ShowError(error.what());
+    }
+  }
+  dict::OpenInclusionFile(ws);
+  PullDictionaryOptions(Dict->Options, Opt);
+  Opt.ShowInclusion = true;
+}
+
+void TForm1::FormActivate() {
+  if (StartResult != StartStatus::Ready || Ses.Activated) return;
+  ActivationHooks hooks;
+  hooks.LoadDictionaries = [this](Session &, Options &, UserInterface &) { LoadDictionaries(); };
+  ScreenSize screen;
+  if (QScreen *primary = QGuiApplication::primaryScreen()) {
+    screen.Width = primary->availableGeometry().width();
+    screen.Height = primary->availableGeometry().height();
+  }
+  FirstActivation(Ses, Opt, UiImpl, screen, hooks);
+  setWindowTitle(ToQt(Ses.Caption));
+  setGeometry(Opt.Left, Opt.Top, std::max(Opt.Width, MinimumWidth),
+              std::max(Opt.Height, MinimumHeight));
+  if (Opt.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
+  Dict->Push(Opt);
+  Recount->setEnabled(Ses.RecountEnabled);
+  ShowRecordCount();
+  OptionsPage->Refresh();
+  DictionariesPage->Refresh();
+}
+
+void TForm1::NotebookPageChanged(int page) {
+  if (ChangingPage) return;
+  // Showing the Dictionaries page brings an enlarged viewer back to its place.
+  if (page == app::DictionariesPage && this->DictionariesPage->Maximised())
+    this->DictionariesPage->Restore();
+  const PagePlan plan = PlanPageChange(Ses, Opt, page, this->DictionariesPage->Maximised(), UiImpl);
+  if (plan.Shown != page) {
+    ChangingPage = true;
+    Notebook->setCurrentIndex(plan.Shown);
+    ChangingPage = false;
+  }
+  EditButton->setVisible(plan.EditVisible);
+  PrintButton->setVisible(plan.PrintVisible);
+  BottomPanel->setVisible(!plan.BottomPanelHidden);
+  if (plan.RefreshDictionaryView) this->DictionariesPage->RefreshView();
+  if (plan.OpenAnalysisSubPage) OptionsPage->OpenAnalysis();
+  if (plan.RunCount && CountWords) CountWords();
+  Recount->setEnabled(Ses.RecountEnabled);
+}
+
+void TForm1::RecountClick() {
+  const PagePlan plan = PlanRecount(Notebook->currentIndex());
+  if (plan.RunCount && CountWords) CountWords();
+  Recount->setEnabled(Ses.RecountEnabled);
+}
+
+void TForm1::HelpClick() {
+  const std::string file = HelpFile(Ses);
+  if (!FileExists(file)) {
+    UiImpl.ShowError("Cannot open the help file " + file);
+    return;
+  }
+  QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(file)));
+}
+
+void TForm1::StoreBounds() {
+  Opt.Maximized = isMaximized();
+  if (Opt.Maximized) return;
+  const QRect bounds = geometry();
+  Opt.Left = bounds.x();
+  Opt.Top = bounds.y();
+  Opt.Width = bounds.width();
+  Opt.Height = bounds.height();
+}
+
+void TForm1::BitBtn2Click() {
+  StoreBounds();
+  UiImpl.ShowStatus("Save ini");
+  SaveOptionFileOnClose(Ses, Opt, UiImpl);
+  const long long total = AllTotal ? AllTotal() : 0;
+  if (total < 1) {
+    SaveOptionFileOnClose(Ses, Opt, UiImpl);
+    End(0);
+    return;
+  }
+  UiImpl.ShowStatus("Total Word > 0");
+  OutputDlg->Prepare(OutputOfferFor ? OutputOfferFor() : output::ui::OutputOffer{});
+  if (OutputDlg->exec() != QDialog::Accepted) return;
+  SaveOptionFileOnClose(Ses, Opt, UiImpl);
+  // The report for the host: written by the report writer of the counting run.
+  if (WriteReport) WriteReport(OutputDlg->Choice());
+  End(0);
+}
+
+void TForm1::CancelBtnClick() {
+  End(0);
+}
+
+void TForm1::End(int exitCode) {
+  Exit = exitCode;
+  Ending = true;
+  FormDestroy(Ses, UiImpl, [this](Session &) {
+    Dict->Outlines.ListBox.Clear();
+    Dict->Outlines.EListBox.Clear();
+    Dict->Model.InclusionDict.ClearAllData();
+    Dict->Model.IncludedWords.ClearAllData();
+    Dict->Model.ExclusionWords.ClearAllData();
+    Dict->Model.PatternMatches.ClearAllData();
+  });
+  close();
+}
+
+void TForm1::closeEvent(QCloseEvent *event) {
+  if (!Ending && StartResult == StartStatus::Ready) {
+    // `FormCloseQuery`: closing the window in any way but "Cancel" keeps the options.
+    StoreBounds();
+    SaveOptionFileOnClose(Ses, Opt, UiImpl);
+    Ending = true;
+    FormDestroy(Ses, UiImpl);
+  }
+  event->accept();
 }
 
 }  // namespace kelvanor::app::ui

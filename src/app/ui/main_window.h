@@ -1,14 +1,130 @@
 #pragma once
 
+// The main window `TForm1`: the notebook of five pages ("Dictionaries", "&Options", "&Word
+// count", "&Crosstab", "&Key-Word-In-Context") over the status panels (`Info`, the record-count
+// panel `Panel1` and the progress meter under them) and the bottom-right button panel, which
+// the `StopButton` replaces while a run is active.
+//
+// The window owns the program-wide state (Session, Options), the windowed UserInterface and the
+// dictionary state, and carries out the start-up, page-change and shutdown operations of the
+// program shell. Creating it is the main window's creation at process start; the first showing
+// is its first activation.
+
 #include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/session.h"
+#include "app/startup.h"
+#include "app/ui/dictionary_state.h"
+#include "app/ui/qt_user_interface.h"
+#include "output/ui/output_dlg.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+
+namespace kelvanor::dict::ui {
+class TDictionariesPage;
+}
 
 namespace kelvanor::app::ui {
 
-// The main window: five pages over the status panels and the bottom button panel.
+class TOptionsPage;
+
 class TForm1 : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TForm1(QWidget *parent = nullptr);
+  // `arguments`: the command line after the program's name (data file, text variables, "/",
+  // cross variables). `screen` is the screen the window bounds are centred on (the primary
+  // screen when empty).
+  explicit TForm1(const std::vector<std::string> &arguments, QWidget *parent = nullptr);
+  ~TForm1() override;
+
+  // Whether the start-up went through (table open, index chosen); otherwise its refusal has been
+  // shown and the window must not be shown.
+  StartStatus Status() const { return StartResult; }
+  // `FormActivate`: the first activation (options, variables, dictionaries); later calls do
+  // nothing. Called by the first showing.
+  void FormActivate();
+  // The exit code the program ends with once the window has closed.
+  int ExitCode() const { return Exit; }
+
+  Session &TheSession() { return Ses; }
+  Options &Opts() { return Opt; }
+  QtUserInterface &Ui() { return UiImpl; }
+  DictionaryState &Dictionaries() { return *Dict; }
+
+  // Sets RecountPending and enables "Recount".
+  void MarkRecountNeeded();
+  // Brings the dictionary options in line with the options, and the controls with both.
+  void OptionsChanged();
+  void DictionaryOptionsChanged();
+
+  // What later parts of the program plug in. Empty hooks are skipped.
+  // The counting run, started when a result page is shown with stale results and by "Recount".
+  std::function<void()> CountWords;
+  // The number of words the last counting run included (AllTotal); 0 when nothing was counted.
+  std::function<long long()> AllTotal;
+  // The descriptions and sections the Output Dialog offers.
+  std::function<output::ui::OutputOffer()> OutputOfferFor;
+  // Writes "KELVANOR.OUT" in the program folder with the chosen sections.
+  std::function<void(const output::ui::OutputChoice &)> WriteReport;
+
+  // "&Close", "Cancel", "Recount", "Help".
+  void BitBtn2Click();
+  void CancelBtnClick();
+  void RecountClick();
+  void HelpClick();
+
+  QTabWidget *Notebook = nullptr;
+  dict::ui::TDictionariesPage *DictionariesPage = nullptr;
+  TOptionsPage *OptionsPage = nullptr;
+  QWidget *WordCountPage = nullptr;
+  QWidget *CrosstabPage = nullptr;
+  QWidget *KwicPage = nullptr;
+  QLabel *Info = nullptr;
+  QLabel *Panel1 = nullptr;
+  QProgressBar *Meter = nullptr;
+  QStackedWidget *BottomPanel = nullptr;
+  QWidget *ButtonPanel = nullptr;
+  QPushButton *StopButton = nullptr;
+  QPushButton *Recount = nullptr;
+  QPushButton *EditButton = nullptr;
+  QPushButton *SaveButton = nullptr;
+  QPushButton *FilterButton = nullptr;
+  QPushButton *PrintButton = nullptr;
+  QPushButton *HelpButton = nullptr;
+  QPushButton *BitBtn2 = nullptr;  // "&Close"
+  QPushButton *BitBtn3 = nullptr;  // "Cancel"
+  output::ui::TOutputDlg *OutputDlg = nullptr;
+
+ protected:
+  void showEvent(QShowEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+
+ private:
+  void BuildPages();
+  void BuildBottom();
+  void NotebookPageChanged(int page);
+  void ShowRecordCount();
+  void StoreBounds();
+  void LoadDictionaries();
+  void End(int exitCode);
+
+  Session Ses;
+  Options Opt;
+  QtUserInterface UiImpl;
+  std::unique_ptr<DictionaryState> Dict;
+  StartStatus StartResult = StartStatus::NoArguments;
+  bool Ending = false;
+  bool ChangingPage = false;
+  int Exit = 0;
 };
 
 }  // namespace kelvanor::app::ui
