@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #include "app/command_line.h"
@@ -53,7 +54,7 @@ void LoadDictionaries(Session &session, Options &options, UserInterface &ui) {
 std::string ReportPath(const BatchArguments &arguments, const Session &session) {
   if (arguments.Report.empty()) return session.ProgramFolder + HostReportName;
   if (arguments.Report == "-" || arguments.Report.front() == '/') return arguments.Report;
-  return session.StartFolder + arguments.Report;
+  return (std::filesystem::path(session.StartFolder) / arguments.Report).string();
 }
 
 }  // namespace
