@@ -1,0 +1,159 @@
+// Counting run figures on a corpus of about 100 MB of memo text (the fixture corpora replicated,
+// see corpus_generator.h), in MB of text per second:
+//   (a) the scanner alone: NextWord over every text (reading and upper-casing not timed);
+//   (b) the full counting run with STOPWORDS.EXC as exclusion list and WORDNET.CAT at level 2
+//       with overlaps, per-record rows in memory, and its peak memory;
+//   (c) the same with the per-record rows in the disk working space.
+// (b) and (c) run in child processes, so each peak memory is that run's own.
+//
+// Usage: counting_bench [megabytes [corpus-folder [test-data-folder]]]; defaults 100, a folder
+// under the temporary folder, and the repository's tests/data.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/session.h"
+#include "app/user_interface.h"
+#include "corpus_generator.h"
+#include "engine/counting_run.h"
+#include "engine/scanner.h"
+
+namespace fs = std::filesystem;
+using namespace kelvanor;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Seconds(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+fs::path FindData(int argc, char **argv) {
+  if (argc > 3) return argv[3];
+  std::vector<fs::path> candidates = {"tests/data", "../tests/data", "../../tests/data"};
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) candidates.insert(candidates.begin(), self.parent_path() / "../../tests/data");
+  for (const fs::path &c : candidates)
+    if (fs::exists(c / "dictionaries/WORDNET.CAT")) return c;
+  return "tests/data";
+}
+
+// Resident memory now and at its peak, in MB (Linux /proc).
+double StatusMb(const char *key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
+  return 0;
+}
+
+double ScannerOnly(const bench::Corpus &corpus, long &words) {
+  auto table = xbase::Table::Open(corpus.Path, xbase::OpenMode::Shared, true);
+  engine::TextScanner scanner;
+  double seconds = 0;
+  words = 0;
+  for (uint32_t r = 1; r <= table->RecordCount(); ++r) {
+    table->GoTo(r);
+    const std::string text = scanner.PrepareText(table->FieldText(0));
+    const auto start = Clock::now();
+    engine::TextBuffer buffer(text);
+    scanner.ResetState();
+    while (!buffer.Empty())
+      if (!scanner.NextWord(buffer).empty()) ++words;
+    seconds += Seconds(start);
+  }
+  return seconds;
+}
+
+// One counting run in this process; prints its figures.
+int CountingRun(const bench::Corpus &corpus, const fs::path &data, const fs::path &work,
+                bool onDisk) {
+  app::Session session;
+  app::Options options;
+  session.ProgramFolder = work.string() + "/";
+  session.TempFolder = session.ProgramFolder;
+  session.DataFile = corpus.Path;
+  session.Table = xbase::Table::Open(corpus.Path, xbase::OpenMode::Shared, true);
+  session.CurrentOrder = xbase::IndexOrder::Build(*session.Table, "MAIN", "RECNO()", "");
+  session.TextVariables = {"TEXT"};
+  options.ExclusionActive = true;
+  options.ExclusionL = (data / "dictionaries/STOPWORDS.EXC").string();
+  options.SubstitutionActive = true;
+  options.ChangeL = (data / "dictionaries/WORDNET.CAT").string();
+  options.IncludeLevel = 2;
+  options.Overlap = true;
+  options.MinStat = 1;
+  options.WorkOnDisk = onDisk;
+  // The run writes the dictionary viewers back to their files: work on copies.
+  for (const char *name : {"STOPWORDS.EXC", "WORDNET.CAT"})
+    fs::copy_file(data / "dictionaries" / name, work / name, fs::copy_options::overwrite_existing);
+  options.ExclusionL = (work / "STOPWORDS.EXC").string();
+  options.ChangeL = (work / "WORDNET.CAT").string();
+
+  app::UserInterface ui;
+  const double before = StatusMb("VmRSS:");
+  const auto start = Clock::now();
+  const engine::RunOutcome outcome = engine::CountWords(session, options, ui);
+  const double seconds = Seconds(start);
+  const double peak = StatusMb("VmHWM:");
+  const engine::EngineLists &e = session.Engine;
+  const double mb = static_cast<double>(corpus.TextBytes) / 1e6;
+  std::printf(
+      "(%c) counting run, rows %s: %.1f s, %.1f MB/s (outcome %d; %d words, %d records, "
+      "%d counted items, %d included, %d rows)\n",
+      onDisk ? 'c' : 'b', onDisk ? "on disk" : "in memory", seconds, mb / seconds,
+      static_cast<int>(outcome), e.Totals.TotalWords, e.Totals.RecordsProcessed,
+      e.CountedWords.Count(), e.Dictionary.IncludedWords.Count(),
+      onDisk ? static_cast<int>(e.WorkTable ? e.WorkTable->RecordCount() : 0)
+             : e.RecordRows.Count());
+  std::printf("    peak memory %.0f MB (%.0f MB before the run) = %.2f x the text size\n", peak,
+              before, peak / mb);
+  std::fflush(stdout);
+  return outcome == engine::RunOutcome::Completed ? 0 : 1;
+}
+
+int InChild(const std::function<int()> &job) {
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) std::_Exit(job());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const uint64_t megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100;
+  const fs::path folder =
+      argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "kelvanor-counting-bench";
+  const fs::path data = FindData(argc, argv);
+  auto start = Clock::now();
+  const bench::Corpus corpus = bench::MakeCorpus(data, folder, megabytes * 1000000);
+  std::printf("Corpus %s: %u records, %.1f MB of memo text (ready in %.1f s)\n",
+              corpus.Path.c_str(), corpus.Records, static_cast<double>(corpus.TextBytes) / 1e6,
+              Seconds(start));
+  const fs::path work = folder / "work";
+  fs::create_directories(work);
+
+  const double mb = static_cast<double>(corpus.TextBytes) / 1e6;
+  int failures = InChild([&] { return CountingRun(corpus, data, work, false); });
+  failures += InChild([&] { return CountingRun(corpus, data, work, true); });
+  long words = 0;
+  const double scan = ScannerOnly(corpus, words);
+  std::printf("(a) scanner alone: %.1f s, %.1f MB/s (%ld words)\n", scan, mb / scan, words);
+  return failures;
+}
