@@ -1,5 +1,6 @@
-// Figures of the data engine: sequential reading of memo text (MB of memo text per second) and
-// building a conditional order over 1,000,000 records (records per second). The tables are
+// Figures of the data engine: sequential reading of memo text (MB of memo text per second),
+// appending records, and building a conditional order over 1,000,000 records (records per
+// second). The tables are
 // written to a private scratch folder first and removed afterwards.
 #include <unistd.h>
 
@@ -52,20 +53,24 @@ int main() {
       }
       t->Close();
     }
-    auto t = Table::Open(path, OpenMode::Exclusive, true);
-    double best = 0;
-    uint64_t bytes = 0;
-    for (int run = 0; run < 3; ++run) {
-      auto start = std::chrono::steady_clock::now();
-      bytes = 0;
-      for (uint32_t r = 1; r <= t->RecordCount(); ++r) {
-        t->GoTo(r);
-        bytes += t->FieldText(1).size();
+    for (OpenMode mode : {OpenMode::Exclusive, OpenMode::Shared}) {
+      auto t = Table::Open(path, mode, true);
+      double best = 0;
+      uint64_t bytes = 0;
+      for (int run = 0; run < 3; ++run) {
+        auto start = std::chrono::steady_clock::now();
+        bytes = 0;
+        for (uint32_t r = 1; r <= t->RecordCount(); ++r) {
+          t->GoTo(r);
+          bytes += t->FieldText(1).size();
+        }
+        best = std::max(best, double(bytes) / 1e6 / Seconds(start));
       }
-      best = std::max(best, double(bytes) / 1e6 / Seconds(start));
+      std::printf(
+          "memo text read sequentially (%s): %.1f MB in %u records, %.0f MB/s "
+          "(target >= 200)\n",
+          mode == OpenMode::Exclusive ? "exclusive" : "shared", double(bytes) / 1e6, records, best);
     }
-    std::printf("memo text read sequentially: %.1f MB in %u records, %.0f MB/s (target >= 200)\n",
-                double(bytes) / 1e6, records, best);
   }
 
   // 2. A conditional order over 1,000,000 records.
@@ -73,6 +78,7 @@ int main() {
     const uint32_t records = 1000000;
     std::string path = (dir / "PEOPLE.DBF").string();
     {
+      auto start = std::chrono::steady_clock::now();
       auto t = Table::Create(path, ParseFieldList("NAME,C,10,0;AGE,N,3,0;SEX,N,1,0;INCOME,N,9,2"));
       for (uint32_t i = 1; i <= records; ++i) {
         t->Append();
@@ -83,6 +89,8 @@ int main() {
         t->Post();
       }
       t->Close();
+      std::printf("appending records (append, set 4 fields, post): %.2f million records/s\n",
+                  records / Seconds(start) / 1e6);
     }
     auto t = Table::Open(path, OpenMode::Exclusive, true);
     double best = 0;

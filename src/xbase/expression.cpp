@@ -982,37 +982,16 @@ class Evaluator {
         return v;
       }
       case Op::Not:
-        return Value::Logical(!Eval(*n.args[0]).logical);
       case Op::And:
-        return Value::Logical(Eval(*n.args[0]).logical && Eval(*n.args[1]).logical);
       case Op::Or:
-        return Value::Logical(Eval(*n.args[0]).logical || Eval(*n.args[1]).logical);
       case Op::Eq:
       case Op::ExactEq:
       case Op::Ne:
       case Op::Lt:
       case Op::Gt:
       case Op::Le:
-      case Op::Ge: {
-        Value l = Eval(*n.args[0]);
-        Value r = Eval(*n.args[1]);
-        int c = CompareValues(l, r, n.op == Op::ExactEq);
-        switch (n.op) {
-          case Op::Eq:
-          case Op::ExactEq:
-            return Value::Logical(c == 0);
-          case Op::Ne:
-            return Value::Logical(c != 0);
-          case Op::Lt:
-            return Value::Logical(c < 0);
-          case Op::Gt:
-            return Value::Logical(c > 0);
-          case Op::Le:
-            return Value::Logical(c <= 0);
-          default:
-            return Value::Logical(c >= 0);
-        }
-      }
+      case Op::Ge:
+        return Value::Logical(Truth(n));
       case Op::Contains: {
         Value l = Eval(*n.args[0]);
         Value r = Eval(*n.args[1]);
@@ -1039,7 +1018,72 @@ class Evaluator {
     return {};
   }
 
+  // Logical nodes are evaluated without building Values: filters and index conditions run once
+  // per record, and numbers compared with constants are the common case.
+  bool Truth(const Node &n) const {
+    switch (n.op) {
+      case Op::Not:
+        return !Truth(*n.args[0]);
+      case Op::And:
+        return Truth(*n.args[0]) && Truth(*n.args[1]);
+      case Op::Or:
+        return Truth(*n.args[0]) || Truth(*n.args[1]);
+      case Op::Eq:
+      case Op::ExactEq:
+      case Op::Ne:
+      case Op::Lt:
+      case Op::Gt:
+      case Op::Le:
+      case Op::Ge: {
+        int c;
+        if (n.args[0]->type == ValueType::Numeric) {
+          double l = Number(*n.args[0]), r = Number(*n.args[1]);
+          c = l < r ? -1 : (l > r ? 1 : 0);
+        } else {
+          Value lv, rv;
+          const Value &l = Ref(*n.args[0], lv);
+          const Value &r = Ref(*n.args[1], rv);
+          c = CompareValues(l, r, n.op == Op::ExactEq);
+        }
+        switch (n.op) {
+          case Op::Eq:
+          case Op::ExactEq:
+            return c == 0;
+          case Op::Ne:
+            return c != 0;
+          case Op::Lt:
+            return c < 0;
+          case Op::Gt:
+            return c > 0;
+          case Op::Le:
+            return c <= 0;
+          default:
+            return c >= 0;
+        }
+      }
+      case Op::Const:
+        return n.value.logical;
+      case Op::Field:
+        return table_.FieldLogical(n.field);
+      default:
+        return Eval(n).logical;
+    }
+  }
+
  private:
+  double Number(const Node &n) const {
+    if (n.op == Op::Const) return n.value.number;
+    if (n.op == Op::Field) return table_.FieldNumber(n.field);
+    return Eval(n).number;
+  }
+
+  // The node's value: constants by reference, anything else evaluated into tmp.
+  const Value &Ref(const Node &n, Value &tmp) const {
+    if (n.op == Op::Const) return n.value;
+    tmp = Eval(n);
+    return tmp;
+  }
+
   Value AddSub(const Node &n) const {
     Value l = Eval(*n.args[0]);
     Value r = Eval(*n.args[1]);
@@ -1265,7 +1309,7 @@ Value Expression::Evaluate(const Table &table, const EvalContext &context) const
 bool Expression::IsTrue(const Table &table, const EvalContext &context) const {
   if (Type() != ValueType::Logical)
     throw ExpressionError(0, "the expression is not logical but " + TypeWord(Type()));
-  return Evaluate(table, context).logical;
+  return Evaluator(table, context).Truth(*root_);
 }
 
 ExpressionTest TestExpression(std::string_view text, const Table *table) {

@@ -299,7 +299,7 @@ IndexOrder IndexOrder::Build(Table &table, std::string tag, std::string_view key
   for (uint32_t r = 1; r <= count; ++r) {
     table.GoTo(r);
     if (hide && table.IsDeleted()) continue;
-    if (cond && !cond->Evaluate(table, ctx).logical) continue;
+    if (cond && !cond->IsTrue(table, ctx)) continue;
     order.records_.push_back(r);
     if (keyExpr) {
       Value v = keyExpr->Evaluate(table, ctx);

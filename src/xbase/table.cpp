@@ -95,11 +95,19 @@ std::string TrimRight(std::string_view s) {
   return std::string(s.substr(0, e));
 }
 
+// The date for the header's last-update field. Looking up the local time zone costs more than
+// writing a record, so the date is taken at most once a minute.
 int32_t Today() {
+  thread_local std::time_t checked = 0;
+  thread_local int32_t today = 0;
   std::time_t t = std::time(nullptr);
-  std::tm tm;
-  localtime_r(&t, &tm);
-  return JulianDay(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  if (today == 0 || t - checked >= 60 || t < checked) {
+    std::tm tm;
+    localtime_r(&t, &tm);
+    today = JulianDay(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    checked = t;
+  }
+  return today;
 }
 
 char TypeCode(FieldType type, bool vfp, bool dbase4) {
@@ -349,7 +357,7 @@ void Table::OpenMemo(bool create) {
 }
 
 uint32_t Table::CompleteRecordCount() const {
-  uint64_t size = file_->Size();
+  uint64_t size = file_->Size() + appendBuffer_.size();
   if (size <= headerLength_) return 0;
   uint64_t complete = (size - headerLength_) / recordLength_;
   return uint32_t(std::min<uint64_t>(complete, recordCount_));
@@ -388,6 +396,7 @@ const char *Table::LoadRecord(uint32_t recno) {
 
 void Table::GoTo(uint32_t recno) {
   if (dirty_) Post();
+  FlushAppends();
   appending_ = false;
   if (recno < 1 || recno > recordCount_)
     throw XbaseError(BaseName(path_), "record " + std::to_string(recno) +
@@ -435,10 +444,33 @@ uint32_t Table::MemoBlockNumber(const Field &f) const {
   return block;
 }
 
+// Memo reads go through a read-ahead window: memos are mostly read in the order they were
+// written, so one read of the file serves many of them. Blocks are never rewritten in place
+// (a changed memo goes to new blocks), so what the window holds stays true as long as no other
+// program writes: with the table shared, a block could be caught half-written, so every read
+// then goes to the file.
+std::size_t Table::MemoRead(uint64_t offset, char *buffer, std::size_t n) const {
+  constexpr std::size_t kWindow = 1u << 18;
+  if (shared_) return memo_->ReadAt(offset, buffer, n);
+  if (offset >= memoCacheStart_ && offset + n <= memoCacheStart_ + memoCache_.size()) {
+    std::memcpy(buffer, memoCache_.data() + (offset - memoCacheStart_), n);
+    return n;
+  }
+  if (n > kWindow / 4) return memo_->ReadAt(offset, buffer, n);
+  memoCache_.resize(kWindow);
+  memoCache_.resize(memo_->ReadAt(offset, memoCache_.data(), kWindow));
+  memoCacheStart_ = offset;
+  std::size_t k = std::min(n, memoCache_.size());
+  std::memcpy(buffer, memoCache_.data(), k);
+  return k;
+}
+
 std::string Table::ReadMemo(uint32_t block) const {
   if (block == 0 || !memo_) return {};
-  const std::string name = BaseName(memoPath_);
   const uint64_t offset = uint64_t(block) * memoBlockSize_;
+  auto fail = [&](const std::string &problem) {
+    return XbaseError(BaseName(memoPath_), "memo block " + std::to_string(block) + " " + problem);
+  };
   // The memo file's size is kept between reads (a stat per memo would cost more than the read);
   // it is looked up again only when a block seems to reach past it, since another program may
   // have appended to the file meanwhile.
@@ -448,43 +480,36 @@ std::string Table::ReadMemo(uint32_t block) const {
     return end <= memoSize_;
   };
   auto past = [&]() {
-    return XbaseError(name, "memo block " + std::to_string(block) +
-                                " lies past the end of the file (record " + std::to_string(recno_) +
-                                ")");
+    return fail("lies past the end of the file (record " + std::to_string(recno_) + ")");
   };
   if (memoKind_ == MemoKind::Fpt || memoKind_ == MemoKind::Dbt4) {
-    if (memoKind_ == MemoKind::Fpt && offset < 512)
-      throw XbaseError(name, "memo block " + std::to_string(block) + " lies in the header");
+    if (memoKind_ == MemoKind::Fpt && offset < 512) throw fail("lies in the header");
     if (!within(offset + 8)) throw past();
     // One read brings the block header and, for most memos, the whole text.
-    std::string buf(std::size_t(std::min<uint64_t>(4096, memoSize_ - offset)), '\0');
-    std::size_t got = memo_->ReadAt(offset, buf.data(), buf.size());
+    char first[4096];
+    std::size_t got =
+        MemoRead(offset, first, std::size_t(std::min<uint64_t>(sizeof first, memoSize_ - offset)));
     if (got < 8) throw past();
-    const auto *h = reinterpret_cast<const unsigned char *>(buf.data());
+    const auto *h = reinterpret_cast<const unsigned char *>(first);
     uint64_t length;
     if (memoKind_ == MemoKind::Fpt) {
       length = Be32(h + 4);
     } else {
       if (h[0] != 0xFF || h[1] != 0xFF || h[2] != 0x08 || h[3] != 0x00)
-        throw XbaseError(name, "memo block " + std::to_string(block) + " has no block header");
+        throw fail("has no block header");
       length = Le32(h + 4);
-      if (length < 8)
-        throw XbaseError(name, "memo block " + std::to_string(block) + " is cut short");
+      if (length < 8) throw fail("is cut short");
       length -= 8;
     }
     if (!within(offset + 8 + length))
-      throw XbaseError(name, "memo block " + std::to_string(block) + " is cut short (record " +
-                                 std::to_string(recno_) + ")");
-    if (8 + length > got) {
-      buf.resize(std::size_t(8 + length));
-      std::size_t more = memo_->ReadAt(offset + got, buf.data() + got, buf.size() - got);
-      if (got + more < buf.size())
-        throw XbaseError(name, "memo block " + std::to_string(block) + " is cut short (record " +
-                                   std::to_string(recno_) + ")");
-    }
-    buf.resize(std::size_t(8 + length));
-    buf.erase(0, 8);
-    return buf;
+      throw fail("is cut short (record " + std::to_string(recno_) + ")");
+    if (8 + length <= got) return std::string(first + 8, std::size_t(length));
+    std::string data(std::size_t(length), '\0');
+    std::memcpy(data.data(), first + 8, got - 8);
+    std::size_t more = MemoRead(offset + got, data.data() + (got - 8), data.size() - (got - 8));
+    if (got - 8 + more < data.size())
+      throw fail("is cut short (record " + std::to_string(recno_) + ")");
+    return data;
   }
   // dBase III: the text runs up to the first end-of-file mark 0x1A.
   if (!within(offset + 1)) throw past();
@@ -492,9 +517,8 @@ std::string Table::ReadMemo(uint32_t block) const {
   char chunk[4096];
   uint64_t at = offset;
   while (true) {
-    std::size_t got = memo_->ReadAt(at, chunk, sizeof chunk);
-    if (got == 0)
-      throw XbaseError(name, "memo block " + std::to_string(block) + " has no end mark");
+    std::size_t got = MemoRead(at, chunk, sizeof chunk);
+    if (got == 0) throw fail("has no end mark");
     const char *end = static_cast<const char *>(std::memchr(chunk, 0x1A, got));
     if (end) {
       data.append(chunk, std::size_t(end - chunk));
@@ -891,6 +915,7 @@ uint32_t Table::WriteMemoBlock(std::string_view bytes, bool binary) {
   data.resize(blocks * memoBlockSize_, '\0');
   if (block + blocks > 0xFFFFFFFFull) throw XbaseError(name, "the memo file is full");
   memo_->WriteAt(block * memoBlockSize_, data.data(), data.size());
+  memoCache_.clear();
   uint32_t newNext = uint32_t(block + blocks);
   unsigned char p[4];
   if (memoKind_ == MemoKind::Fpt)
@@ -953,11 +978,21 @@ void Table::Post() {
         if (file_->ReadAt(0, h, 8) == 8) recordCount_ = std::max(recordCount_, Le32(h + 4));
       }
       recno_ = recordCount_ + 1;
-      uint64_t at = headerLength_ + uint64_t(recordCount_) * recordLength_;
-      std::string bytes = record_ + '\x1A';
-      file_->WriteAt(at, bytes.data(), bytes.size());
-      ++recordCount_;
-      WriteHeaderCount();
+      if (shared_) {
+        uint64_t at = headerLength_ + uint64_t(recordCount_) * recordLength_;
+        std::string bytes = record_ + '\x1A';
+        file_->WriteAt(at, bytes.data(), bytes.size());
+        ++recordCount_;
+        WriteHeaderCount();
+      } else {
+        // Alone on the table: appended records are gathered and written in large pieces (by
+        // the next move, Close, or when the buffer is full), which makes filling a work table
+        // many times faster than one write per record.
+        if (appendBuffer_.empty()) appendFirst_ = recno_;
+        appendBuffer_ += record_;
+        ++recordCount_;
+        if (appendBuffer_.size() >= (1u << 18)) FlushAppends();
+      }
       appending_ = false;
     } else {
       file_->WriteAt(headerLength_ + uint64_t(recno_ - 1) * recordLength_, record_.data(),
@@ -972,9 +1007,19 @@ void Table::Post() {
   dirty_ = false;
 }
 
+void Table::FlushAppends() {
+  if (appendBuffer_.empty()) return;
+  const uint64_t at = headerLength_ + uint64_t(appendFirst_ - 1) * recordLength_;
+  file_->WriteAt(at, appendBuffer_.data(), appendBuffer_.size());
+  file_->WriteAt(at + appendBuffer_.size(), "\x1A", 1);
+  appendBuffer_.clear();
+  WriteHeaderCount();
+}
+
 void Table::Close() {
   if (!file_) return;
   if (dirty_) Post();
+  FlushAppends();
   memo_.reset();
   file_.reset();
 }

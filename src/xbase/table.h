@@ -141,8 +141,10 @@ class Table {
   const char *LoadRecord(uint32_t recno);
   void CheckWritable() const;
   void WriteHeaderCount();
+  void FlushAppends();
   uint32_t WriteMemoBlock(std::string_view bytes, bool binary);
   std::string ReadMemo(uint32_t block) const;
+  std::size_t MemoRead(uint64_t offset, char *buffer, std::size_t n) const;
   uint32_t MemoBlockNumber(const Field &f) const;
   bool IsNull(const Field &f) const;
 
@@ -164,11 +166,15 @@ class Table {
   enum class MemoKind { None, Fpt, Dbt3, Dbt4 } memoKind_ = MemoKind::None;
   uint32_t memoBlockSize_ = 512;
   mutable uint64_t memoSize_ = 0;
+  mutable std::string memoCache_;
+  mutable uint64_t memoCacheStart_ = 0;
 
   uint32_t recno_ = 0;
   bool appending_ = false;
   bool dirty_ = false;
   std::string record_;
+  std::string appendBuffer_;  // appended records not yet written (exclusive mode)
+  uint32_t appendFirst_ = 0;
   // Read-ahead of consecutive records, so that a pass over the table costs one read per chunk.
   std::string cache_;
   uint32_t cacheFirst_ = 0;
