@@ -277,3 +277,38 @@ TEST(FieldList, ParsesTheFieldListsOfTheProgram) {
 
 }  // namespace
 }  // namespace kelvanor::xbase
+
+namespace kelvanor::xbase {
+namespace {
+
+TEST(TableWrite, GatheredAppendsAndMemoReadAheadStayConsistent) {
+  const std::string path = test::OutPath("GATHER.DBF");
+  auto t = Table::Create(path, ParseFieldList("N,N,6,0;M,M"));
+  for (int i = 1; i <= 5000; ++i) {
+    t->Append();
+    t->SetFieldNumber(0, i);
+    t->SetMemo(1, "memo " + std::to_string(i));
+    t->Post();
+  }
+  EXPECT_EQ(t->RecordCount(), 5000u);
+  EXPECT_EQ(t->CompleteRecordCount(), 5000u);  // counted with the records not yet written
+  t->GoTo(4321);
+  EXPECT_EQ(t->FieldText("N"), "4321");
+  EXPECT_EQ(t->FieldText("M"), "memo 4321");
+  t->GoTo(1);
+  EXPECT_EQ(t->FieldText("M"), "memo 1");  // fills the read-ahead window
+  t->SetMemo(1, "changed");
+  t->Post();
+  t->GoTo(2);
+  t->GoTo(1);
+  EXPECT_EQ(t->FieldText("M"), "changed");
+  t->Close();
+  auto again = Table::Open(path, OpenMode::Shared, true);
+  ASSERT_EQ(again->RecordCount(), 5000u);
+  again->GoTo(5000);
+  EXPECT_EQ(again->FieldText("M"), "memo 5000");
+  EXPECT_EQ(test::ReadBytes(path).back(), '\x1A');
+}
+
+}  // namespace
+}  // namespace kelvanor::xbase
