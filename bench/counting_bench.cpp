@@ -6,7 +6,7 @@
 //   (c) the same with the per-record rows in the disk working space.
 // (b) and (c) run in child processes, so each peak memory is that run's own.
 //
-// Usage: counting_bench [megabytes [corpus-folder [test-data-folder]]]; defaults 100, a folder
+// Usage: counting_bench [megabytes [corpus-folder [test-data-folder [memory|disk]]]]; defaults 100, a folder
 // under the temporary folder, and the repository's tests/data.
 
 #include <sys/resource.h>
@@ -150,6 +150,8 @@ int main(int argc, char **argv) {
   fs::create_directories(work);
 
   const double mb = static_cast<double>(corpus.TextBytes) / 1e6;
+  // "memory" or "disk" as fourth argument: that run alone, in this process (for profilers).
+  if (argc > 4) return CountingRun(corpus, data, work, std::string(argv[4]) == "disk");
   int failures = InChild([&] { return CountingRun(corpus, data, work, false); });
   failures += InChild([&] { return CountingRun(corpus, data, work, true); });
   long words = 0;

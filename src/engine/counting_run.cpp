@@ -1,6 +1,7 @@
 #include "engine/counting_run.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -80,6 +81,14 @@ class CountingRun {
   WordTally Counted;
   WordTally Included;
   WordTally CurrentRecordRows;
+  // Per inclusion-dictionary entry: its record, and the tally entries of its category once met
+  // (-1 until then), so a coded word costs no list descent and no hashing of its category.
+  struct CodedEntry {
+    const core::ItemTypeS *Item = nullptr;
+    int Included = -1;
+    int Counted = -1;
+  };
+  std::vector<CodedEntry> Coded;
   std::unique_ptr<WorkTableWriter> Disk;
   std::string RowSuffix;
   std::string Key;
@@ -164,6 +173,12 @@ void CountingRun::SetUp() {
   Phrases = M.HasInclusionPhrases || M.HasExclusionPhrases;
   Counted.Clear(0);
   Included.Seed(M.IncludedWords);
+  Coded.assign(static_cast<std::size_t>(M.InclusionDict.Count()), {});
+  for (int k = 0; k < M.InclusionDict.Count(); ++k) {
+    CodedEntry &entry = Coded[static_cast<std::size_t>(k)];
+    entry.Item = M.InclusionDict.Item(k);
+    if (entry.Item) entry.Included = Included.Find(entry.Item->Category);
+  }
   CurrentRecordRows.Clear(0);
 
   core::RandomGenerator &random = core::ProgramRandom();
@@ -278,7 +293,7 @@ void CountingRun::ScanText(std::string_view text) {
       coded = dict::Lookup(M, dict::DictionaryList::Inclusion, w, L.Scanner, aheadPtr);
       if (coded >= 0) {
         ++T.ChangedWords;
-        const core::ItemTypeS &entry = *M.InclusionDict.Item(coded);
+        const core::ItemTypeS &entry = *Coded[static_cast<std::size_t>(coded)].Item;
         item = entry.Category;
         weight = entry.Weight;
         SkipWords(buffer, M.PhraseLength - 1);
@@ -295,7 +310,7 @@ void CountingRun::ScanText(std::string_view text) {
     RecordWord(item, weight, catExcluded, coded);
     if (M.AllowOverlaps)
       for (int k : M.OverlapHits) {
-        const core::ItemTypeS &entry = *M.InclusionDict.Item(k);
+        const core::ItemTypeS &entry = *Coded[static_cast<std::size_t>(k)].Item;
         RecordWord(entry.Category, entry.Weight, catExcluded, k);
       }
     M.OverlapHits.clear();
@@ -303,7 +318,9 @@ void CountingRun::ScanText(std::string_view text) {
 }
 
 void CountingRun::RecordWord(std::string_view w, int32_t weight, bool catExcluded, int coded) {
-  int i = Included.Find(w);
+  const int32_t record = static_cast<int32_t>(RecordNumber);
+  CodedEntry *codedEntry = coded >= 0 ? &Coded[static_cast<std::size_t>(coded)] : nullptr;
+  int i = codedEntry ? codedEntry->Included : Included.Find(w);
   std::string_view item = w;
   // An uncoded word that equals a category name is kept apart from that category.
   if (L.DictOptions.ExcludeCName && i >= 0 && coded == -1 && !L.AddAllWords) {
@@ -316,18 +333,27 @@ void CountingRun::RecordWord(std::string_view w, int32_t weight, bool catExclude
     ++T.ExcludedWords;
     return;
   }
-  Counted.AddCount(item, static_cast<int32_t>(RecordNumber), weight);
-  if (!L.AddAllWords && i < 0) return;
-  if (i >= 0)
-    Included.AddCountAt(i, static_cast<int32_t>(RecordNumber), weight);
+  if (codedEntry && codedEntry->Counted >= 0)
+    Counted.AddCountAt(codedEntry->Counted, record, weight);
+  else if (codedEntry)
+    codedEntry->Counted = Counted.AddCount(item, record, weight);
   else
-    Included.AddCount(item, static_cast<int32_t>(RecordNumber), weight);
+    Counted.AddCount(item, record, weight);
+  if (!L.AddAllWords && i < 0) return;
+  if (i >= 0) {
+    Included.AddCountAt(i, record, weight);
+  } else {
+    i = Included.AddCount(item, record, weight);
+    if (codedEntry) codedEntry->Included = i;
+  }
   if (KeepRows) {
+    char unit[16];
+    const auto end = std::to_chars(unit, unit + sizeof unit, UnitNumber()).ptr;
     Key.assign(item);
     Key += RowSuffix;
     Key += '\t';
-    Key += std::to_string(UnitNumber());
-    CurrentRecordRows.AddCount(Key, static_cast<int32_t>(RecordNumber), weight);
+    Key.append(unit, end);
+    CurrentRecordRows.AddCount(Key, record, weight);
   }
 }
 
