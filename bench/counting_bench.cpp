@@ -3,11 +3,12 @@
 //   (a) the scanner alone: NextWord over every text (reading and upper-casing not timed);
 //   (b) the full counting run with STOPWORDS.EXC as exclusion list and WORDNET.CAT at level 2
 //       with overlaps, per-record rows in memory, and its peak memory;
-//   (c) the same with the per-record rows in the disk working space.
+//   (c) the same with the per-record rows in the disk working space;
+//   (b') the same without per-record rows, to show what the rows cost.
 // (b) and (c) run in child processes, so each peak memory is that run's own.
 //
-// Usage: counting_bench [megabytes [corpus-folder [test-data-folder [memory|disk]]]]; defaults 100, a folder
-// under the temporary folder, and the repository's tests/data.
+// Usage: counting_bench [megabytes [corpus-folder [test-data-folder [memory|disk]]]]; defaults 100,
+// a folder under the temporary folder, and the repository's tests/data.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,9 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,7 @@ double ScannerOnly(const bench::Corpus &corpus, long &words) {
 
 // One counting run in this process; prints its figures.
 int CountingRun(const bench::Corpus &corpus, const fs::path &data, const fs::path &work,
-                bool onDisk) {
+                bool onDisk, bool rows = true) {
   app::Session session;
   app::Options options;
   session.ProgramFolder = work.string() + "/";
@@ -97,6 +98,7 @@ int CountingRun(const bench::Corpus &corpus, const fs::path &data, const fs::pat
   options.Overlap = true;
   options.MinStat = 1;
   options.WorkOnDisk = onDisk;
+  options.CrossInfo = !rows;
   // The run writes the dictionary viewers back to their files: work on copies.
   for (const char *name : {"STOPWORDS.EXC", "WORDNET.CAT"})
     fs::copy_file(data / "dictionaries" / name, work / name, fs::copy_options::overwrite_existing);
@@ -112,11 +114,16 @@ int CountingRun(const bench::Corpus &corpus, const fs::path &data, const fs::pat
   const engine::EngineLists &e = session.Engine;
   const double mb = static_cast<double>(corpus.TextBytes) / 1e6;
   std::printf(
-      "(%c) counting run, rows %s: %.1f s, %.1f MB/s (outcome %d; %d words, %d records, "
+      "(%s) counting run, rows %s: %.1f s, %.1f MB/s (outcome %d; %d words, %d records, "
       "%d counted items, %d included, %d rows)\n",
-      onDisk ? 'c' : 'b', onDisk ? "on disk" : "in memory", seconds, mb / seconds,
-      static_cast<int>(outcome), e.Totals.TotalWords, e.Totals.RecordsProcessed,
-      e.CountedWords.Count(), e.Dictionary.IncludedWords.Count(),
+      !rows    ? "b'"
+      : onDisk ? "c"
+               : "b",
+      !rows    ? "disabled"
+      : onDisk ? "on disk"
+               : "in memory",
+      seconds, mb / seconds, static_cast<int>(outcome), e.Totals.TotalWords,
+      e.Totals.RecordsProcessed, e.CountedWords.Count(), e.Dictionary.IncludedWords.Count(),
       onDisk ? static_cast<int>(e.WorkTable ? e.WorkTable->RecordCount() : 0)
              : e.RecordRows.Count());
   std::printf("    peak memory %.0f MB (%.0f MB before the run) = %.2f x the text size\n", peak,
@@ -154,6 +161,8 @@ int main(int argc, char **argv) {
   if (argc > 4) return CountingRun(corpus, data, work, std::string(argv[4]) == "disk");
   int failures = InChild([&] { return CountingRun(corpus, data, work, false); });
   failures += InChild([&] { return CountingRun(corpus, data, work, true); });
+  // What the per-record rows cost: the same run with "Disable crosstab and cluster".
+  failures += InChild([&] { return CountingRun(corpus, data, work, false, false); });
   long words = 0;
   const double scan = ScannerOnly(corpus, words);
   std::printf("(a) scanner alone: %.1f s, %.1f MB/s (%ld words)\n", scan, mb / scan, words);

@@ -20,14 +20,13 @@ void WordTally::Clear(int baseCount) {
 
 void WordTally::Seed(const core::TS_StringList &list) {
   Clear(list.Count());
-  Entries.reserve(static_cast<std::size_t>(list.Count()));
   for (int i = 0; i < list.Count(); ++i) {
     Entry entry;
     entry.Text = list.Strings(i);
     if (const core::WordCounts *counts = list.Counts(i)) entry.Counts = *counts;
     entry.FromList = true;
-    Index.emplace(entry.Text, static_cast<int>(Entries.size()));
     Entries.push_back(std::move(entry));
+    Index.emplace(Entries.back().Text, static_cast<int>(Entries.size()) - 1);
   }
 }
 
@@ -52,8 +51,8 @@ int WordTally::AddCount(std::string_view text, int32_t recordNumber, int32_t amo
   entry.Counts.LastRecord = recordNumber;
   entry.Counts.InsertionOrder = BaseCount + ++Added;
   const int at = static_cast<int>(Entries.size());
-  Index.emplace(entry.Text, at);
   Entries.push_back(std::move(entry));
+  Index.emplace(Entries.back().Text, at);
   return at;
 }
 

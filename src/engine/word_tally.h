@@ -6,6 +6,7 @@
 // program's lists when the records have been read (also after a stop or an error).
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,8 +55,9 @@ class WordTally {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  std::unordered_map<std::string, int, Hash, std::equal_to<>> Index;
-  std::vector<Entry> Entries;
+  // The index keys view the entries' own texts: a deque never moves its elements.
+  std::unordered_map<std::string_view, int, Hash> Index;
+  std::deque<Entry> Entries;
   int BaseCount = 0;
   int Added = 0;
 };
