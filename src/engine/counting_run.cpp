@@ -9,7 +9,9 @@
 
 #include "app/variable_info.h"
 #include "core/random.h"
+#include "core/text.h"
 #include "dict/lookup.h"
+#include "engine/record_rows.h"
 #include "engine/word_table.h"
 #include "engine/word_tally.h"
 #include "engine/work_table.h"
@@ -32,9 +34,11 @@ std::string CrossValueText(const xbase::Table &table, int field) {
   }
 }
 
-// The item of a row key: the text before the first TAB.
-std::string_view RowItem(std::string_view key) {
-  return key.substr(0, key.find('\t'));
+std::size_t RowHash(int32_t item, int32_t variable, int32_t unit) {
+  uint64_t h = static_cast<uint32_t>(item) * 0x9E3779B97F4A7C15ull;
+  h ^= (static_cast<uint64_t>(static_cast<uint32_t>(unit)) << 8 | static_cast<uint8_t>(variable)) *
+       0xC2B2AE3D27D4EB4Full;
+  return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
 int FieldOf(const xbase::Table &table, const std::string &name) {
@@ -57,7 +61,7 @@ class CountingRun {
   void ScanText(std::string_view text);
   void SkipWords(TextBuffer &buffer, int count);
   void RecordWord(std::string_view w, int32_t weight, bool catExcluded, int coded);
-  void BuildRowSuffix(int variable);
+  void AddRow(int32_t item, int32_t unit, int32_t weight);
   int32_t UnitNumber() const;
   void FinishRecord();
   void HandOver();
@@ -80,7 +84,22 @@ class CountingRun {
   bool Phrases = false;
   WordTally Counted;
   WordTally Included;
-  WordTally CurrentRecordRows;
+  // The current record's rows, tallied by (item, text variable, unit) where the item is its entry
+  // in Counted (MarkerId for the marker): no key text is built or hashed per word. The marker is
+  // always row 0.
+  struct PendingRow {
+    int32_t Item;
+    int32_t Variable;
+    int32_t Unit;
+    int32_t Frequency;
+  };
+  std::vector<PendingRow> Pending;
+  std::vector<int32_t> PendingSlots;  // open addressing over Pending, -1 = empty
+  std::vector<uint32_t> UsedSlots;
+  // The keys of the current record's rows, for ordering them.
+  std::string KeyText;
+  std::vector<uint32_t> KeyEnds;
+  std::vector<int> Order;
   // Per inclusion-dictionary entry: its record, and the tally entries of its category once met
   // (-1 until then), so a coded word costs no list descent and no hashing of its category.
   struct CodedEntry {
@@ -90,8 +109,8 @@ class CountingRun {
   };
   std::vector<CodedEntry> Coded;
   std::unique_ptr<WorkTableWriter> Disk;
-  std::string RowSuffix;
-  std::string Key;
+  std::string CrossText;  // "{TAB cross value}" of the current record
+  int Variable = 1;       // the text variable being scanned
   std::string Renamed;
   uint32_t RecordNumber = 0;
   std::size_t Position = 0;
@@ -179,7 +198,7 @@ void CountingRun::SetUp() {
     entry.Item = M.InclusionDict.Item(k);
     if (entry.Item) entry.Included = Included.Find(entry.Item->Category);
   }
-  CurrentRecordRows.Clear(0);
+  PendingSlots.assign(1024, -1);
 
   core::RandomGenerator &random = core::ProgramRandom();
   if (L.FixedSeed)
@@ -211,8 +230,13 @@ void CountingRun::ReadRecords() {
     if (!RecordEligible(S, CrossFields)) continue;
 
     Position = pos;
-    BuildRowSuffix(1);
-    CurrentRecordRows.AddCount(std::string(MarkerItem) + RowSuffix, RecordNumber, 1);
+    CrossText.clear();
+    for (const std::string &value : CrossValues) {
+      CrossText += '\t';
+      CrossText += value;
+    }
+    Variable = 1;
+    AddRow(RecordRowList::MarkerId, 0, 1);
     L.Scanner.ResetState();
     WordsInRecord = 0;
     ++T.RecordsProcessed;
@@ -221,19 +245,13 @@ void CountingRun::ReadRecords() {
       Ui.ProcessPendingMessages();
     }
     for (int v = 1; v <= textCount; ++v) {
-      BuildRowSuffix(v);
+      Variable = v;
       const std::string text =
           L.Scanner.PrepareText(table.FieldText(TextFields[static_cast<std::size_t>(v - 1)]));
       ScanText(text);
     }
     FinishRecord();
   }
-}
-
-void CountingRun::BuildRowSuffix(int variable) {
-  RowSuffix = "\t" + std::to_string(RecordNumber);
-  for (const std::string &value : CrossValues) RowSuffix += "\t" + value;
-  if (TextFields.size() > 1) RowSuffix += "\t" + std::to_string(variable);
 }
 
 int32_t CountingRun::UnitNumber() const {
@@ -333,12 +351,14 @@ void CountingRun::RecordWord(std::string_view w, int32_t weight, bool catExclude
     ++T.ExcludedWords;
     return;
   }
-  if (codedEntry && codedEntry->Counted >= 0)
-    Counted.AddCountAt(codedEntry->Counted, record, weight);
-  else if (codedEntry)
-    codedEntry->Counted = Counted.AddCount(item, record, weight);
-  else
-    Counted.AddCount(item, record, weight);
+  int counted;
+  if (codedEntry && codedEntry->Counted >= 0) {
+    counted = codedEntry->Counted;
+    Counted.AddCountAt(counted, record, weight);
+  } else {
+    counted = Counted.AddCount(item, record, weight);
+    if (codedEntry) codedEntry->Counted = counted;
+  }
   if (!L.AddAllWords && i < 0) return;
   if (i >= 0) {
     Included.AddCountAt(i, record, weight);
@@ -346,35 +366,89 @@ void CountingRun::RecordWord(std::string_view w, int32_t weight, bool catExclude
     i = Included.AddCount(item, record, weight);
     if (codedEntry) codedEntry->Included = i;
   }
-  if (KeepRows) {
-    char unit[16];
-    const auto end = std::to_chars(unit, unit + sizeof unit, UnitNumber()).ptr;
-    Key.assign(item);
-    Key += RowSuffix;
-    Key += '\t';
-    Key.append(unit, end);
-    CurrentRecordRows.AddCount(Key, record, weight);
+  if (KeepRows) AddRow(counted, UnitNumber(), weight);
+}
+
+void CountingRun::AddRow(int32_t item, int32_t unit, int32_t weight) {
+  // Keep the table at most half full.
+  if (2 * (Pending.size() + 1) > PendingSlots.size()) {
+    PendingSlots.assign(2 * PendingSlots.size(), -1);
+    UsedSlots.clear();
+    const std::size_t mask = PendingSlots.size() - 1;
+    for (std::size_t r = 0; r < Pending.size(); ++r) {
+      const PendingRow &row = Pending[r];
+      std::size_t slot = RowHash(row.Item, row.Variable, row.Unit) & mask;
+      while (PendingSlots[slot] >= 0) slot = (slot + 1) & mask;
+      PendingSlots[slot] = static_cast<int32_t>(r);
+      UsedSlots.push_back(static_cast<uint32_t>(slot));
+    }
   }
+  const std::size_t mask = PendingSlots.size() - 1;
+  std::size_t slot = RowHash(item, Variable, unit) & mask;
+  for (;; slot = (slot + 1) & mask) {
+    const int32_t r = PendingSlots[slot];
+    if (r < 0) break;
+    PendingRow &row = Pending[static_cast<std::size_t>(r)];
+    if (row.Item == item && row.Unit == unit && row.Variable == Variable) {
+      row.Frequency += weight;
+      return;
+    }
+  }
+  PendingSlots[slot] = static_cast<int32_t>(Pending.size());
+  UsedSlots.push_back(static_cast<uint32_t>(slot));
+  Pending.push_back({item, Variable, unit, weight});
 }
 
 void CountingRun::FinishRecord() {
-  // The marker was the record's first entry.
-  CurrentRecordRows.CountsAt(0).Frequency = WordsInRecord;
+  // The marker was the record's first row.
+  Pending[0].Frequency = WordsInRecord;
   if (KeepRows) {
-    for (int e : CurrentRecordRows.SortedOrder()) {
-      const WordTally::Entry &row = CurrentRecordRows.At(e);
+    // The rows go out in the order of their key texts, as a sorted list would hold them.
+    KeyText.clear();
+    KeyEnds.clear();
+    char digits[16];
+    for (const PendingRow &row : Pending) {
+      KeyText += row.Item == RecordRowList::MarkerId ? std::string_view(MarkerItem)
+                                                     : std::string_view(Counted.At(row.Item).Text);
+      KeyText += '\t';
+      KeyText.append(digits, std::to_chars(digits, digits + sizeof digits, RecordNumber).ptr);
+      KeyText += CrossText;
+      if (TextFields.size() > 1) {
+        KeyText += '\t';
+        KeyText.append(digits, std::to_chars(digits, digits + sizeof digits, row.Variable).ptr);
+      }
+      if (row.Item != RecordRowList::MarkerId) {
+        KeyText += '\t';
+        KeyText.append(digits, std::to_chars(digits, digits + sizeof digits, row.Unit).ptr);
+      }
+      KeyEnds.push_back(static_cast<uint32_t>(KeyText.size()));
+    }
+    const auto keyOf = [this](int r) {
+      const uint32_t begin = r == 0 ? 0 : KeyEnds[std::size_t(r) - 1];
+      return std::string_view(KeyText).substr(begin, KeyEnds[std::size_t(r)] - begin);
+    };
+    Order.resize(Pending.size());
+    for (std::size_t r = 0; r < Order.size(); ++r) Order[r] = static_cast<int>(r);
+    std::sort(Order.begin(), Order.end(),
+              [&](int a, int b) { return core::CompareText(keyOf(a), keyOf(b)) < 0; });
+    if (!Disk)
+      L.RecordRows.BeginRecord(RecordNumber, CrossText, static_cast<int>(TextFields.size()));
+    for (int r : Order) {
+      const PendingRow &row = Pending[std::size_t(r)];
       if (Disk) {
-        const std::string_view item = RowItem(row.Text);
-        int32_t unit = 0;
-        if (e != 0) unit = std::stoi(row.Text.substr(row.Text.rfind('\t') + 1));
-        Disk->Append(item, RecordNumber, row.Counts.Frequency, unit, *S.Table);
+        const std::string_view item = row.Item == RecordRowList::MarkerId
+                                          ? std::string_view(MarkerItem)
+                                          : std::string_view(Counted.At(row.Item).Text);
+        Disk->Append(item, RecordNumber, row.Frequency, row.Unit, *S.Table);
       } else {
-        const int index = L.RecordRows.Add(row.Text);
-        L.RecordRows.SetCounts(index, row.Counts);
+        // InsertionOrder as a list of the record's rows numbers them: from 1, marker first.
+        L.RecordRows.Append(row.Item, row.Variable, row.Unit, row.Frequency, r + 1);
       }
     }
   }
-  CurrentRecordRows.Clear(0);
+  for (uint32_t slot : UsedSlots) PendingSlots[slot] = -1;
+  UsedSlots.clear();
+  Pending.clear();
 }
 
 void CountingRun::HandOver() {
@@ -382,6 +456,7 @@ void CountingRun::HandOver() {
   HandedOver = true;
   Counted.WriteTo(L.CountedWords);
   Included.WriteTo(M.IncludedWords);
+  for (int id = 0; id < Counted.Count(); ++id) L.RecordRows.SetItem(id, Counted.At(id).Text);
   if (Disk) {
     L.WorkTable = Disk->Release();
     L.RowsOnDisk = true;
@@ -447,19 +522,24 @@ void CountingRun::CleanRows() {
       }
     return;
   }
-  core::TS_StringList &rows = L.RecordRows;
+  RecordRowList &rows = L.RecordRows;
+  // Decided per item once, not per row.
+  std::vector<uint8_t> itemKept(static_cast<std::size_t>(Counted.Count()), 0);
+  for (int id = 0; id < Counted.Count(); ++id)
+    itemKept[std::size_t(id)] = includedItems.count(Counted.At(id).Text) > 0;
+  std::vector<uint8_t> drop(static_cast<std::size_t>(rows.Count()), 0);
   bool nextIsMarkerOrEnd = true;
   for (int i = rows.Count() - 1; i >= 0; --i) {
-    const std::string_view item = RowItem(rows[i]);
-    if (item == MarkerItem) {
-      if (nextIsMarkerOrEnd) rows.Delete(i);
+    if (rows.IsMarker(i)) {
+      if (nextIsMarkerOrEnd) drop[std::size_t(i)] = 1;
       nextIsMarkerOrEnd = true;
-    } else if (!includedItems.count(std::string(item))) {
-      rows.Delete(i);
+    } else if (!itemKept[std::size_t(rows.ItemId(i))]) {
+      drop[std::size_t(i)] = 1;
     } else {
       nextIsMarkerOrEnd = false;
     }
   }
+  rows.RemoveIf([&](int i) { return drop[std::size_t(i)] != 0; });
 }
 
 void CountingRun::CleanUp() {

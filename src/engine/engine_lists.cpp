@@ -10,7 +10,6 @@ const std::vector<std::string> &WordTable::Headers() {
 
 void EngineLists::ReleaseCounts() {
   RecordRows.ClearAll();
-  RecordRows.SetSorted(false);
   CountedWords.ClearAll();
   CountedWords.SetSorted(true);
   WorkOrder = {};

@@ -14,6 +14,7 @@
 
 #include "core/string_list.h"
 #include "dict/dictionary_model.h"
+#include "engine/record_rows.h"
 #include "engine/scanner.h"
 #include "xbase/index_order.h"
 #include "xbase/table.h"
@@ -69,7 +70,7 @@ struct EngineLists {
   core::TS_StringList CountedWords{true, core::Duplicates::Ignore};
   // The per-record rows in memory: all records in reading order, each record's rows in key
   // order with its marker first (see CountWords).
-  core::TS_StringList RecordRows{false, core::Duplicates::Accept};
+  RecordRowList RecordRows;
 
   // The disk working space: the work table (open after a run that used it) and its order on
   // WORDS. Empty when the rows were kept in memory.

@@ -119,7 +119,7 @@ class CountingFixture : public ::testing::Test {
   // The per-record rows as "key=frequency".
   std::vector<std::string> Rows() const {
     std::vector<std::string> rows;
-    const core::TS_StringList &list = Session.Engine.RecordRows;
+    const RecordRowList &list = Session.Engine.RecordRows;
     for (int i = 0; i < list.Count(); ++i)
       rows.push_back(list[i] + "=" + std::to_string(list.GetValue(i, core::FrequencySlot)));
     return rows;

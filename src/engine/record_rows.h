@@ -1,0 +1,91 @@
+#pragma once
+
+// RecordRowList: the per-record rows of a counting run kept in memory, in the run's order (all
+// records in reading order, each record's rows in key order with its marker first).
+//
+// A row's key is "item TAB record number {TAB cross value} [TAB text variable] TAB unit" (the
+// marker row "!!!!!!" + the same suffix for text variable 1, without the unit). Millions of rows
+// share a few thousand items and one suffix per record, so a row is held as five integers (item,
+// unit, frequency, creation order, record part) and its key text is built when asked for: about
+// 20 bytes a row instead of a list entry with its own key string and counter record.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/string_list.h"
+
+namespace kelvanor::engine {
+
+class RecordRowList {
+ public:
+  static constexpr int32_t MarkerId = -1;
+
+  int Count() const { return static_cast<int>(Rows.size()); }
+  bool Empty() const { return Rows.empty(); }
+  // Forgets every row, part and item.
+  void ClearAll();
+
+  // The key text of row index (see above).
+  std::string Strings(int index) const;
+  std::string operator[](int index) const { return Strings(index); }
+  // The item of the row ("!!!!!!" for a marker), its record number and its unit (0 for a marker).
+  std::string_view Item(int index) const;
+  bool IsMarker(int index) const { return Row(index).Item == MarkerId; }
+  // The item id the row was appended with (MarkerId for a marker).
+  int32_t ItemId(int index) const { return Row(index).Item; }
+  uint32_t RecordNumber(int index) const { return PartOf(index).RecordNumber; }
+  int32_t Unit(int index) const { return Row(index).Unit; }
+  // The counters as a counting list would hold them: Frequency, RecordOccurrence 1, LastRecord =
+  // the record number, InsertionOrder = the row's creation order within its record.
+  core::WordCounts Counts(int index) const;
+  // Slot 1-5 of Counts(index).
+  int32_t GetValue(int index, int slot) const;
+
+  // --- Filling (the counting run) -------------------------------------------------------------
+  // The rows' item texts by id; ids are the caller's own (0 and up). Items may be added at any
+  // time; a row's item must be set before its key is read.
+  void SetItem(int32_t id, std::string_view text);
+  // Starts a record: the rows appended next belong to it. `crossValues` is "{TAB value}" of the
+  // record's cross variables; the text variable's number is written in the keys only when there
+  // are several (`textVariables` > 1).
+  void BeginRecord(uint32_t recordNumber, std::string_view crossValues, int textVariables);
+  // Appends a row of the current record; `variable` is 1-based (1 for the marker).
+  void Append(int32_t item, int variable, int32_t unit, int32_t frequency, int32_t insertionOrder);
+
+  // Drops the rows for which drop(index) is true, keeping the order of the others.
+  template <class Drop>
+  void RemoveIf(Drop drop) {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < Rows.size(); ++i)
+      if (!drop(static_cast<int>(i))) Rows[out++] = Rows[i];
+    Rows.resize(out);
+    Rows.shrink_to_fit();
+  }
+
+ private:
+  struct RowData {
+    int32_t Item;
+    int32_t Unit;
+    int32_t Frequency;
+    int32_t InsertionOrder;
+    uint32_t Part;  // the record's part for the row's text variable
+  };
+  struct Part {
+    uint32_t RecordNumber;
+    uint32_t CrossOffset;  // in CrossText
+    uint32_t CrossLength;
+    int32_t Variable;  // 0 when the key holds no variable number
+  };
+  const RowData &Row(int index) const { return Rows.at(static_cast<std::size_t>(index)); }
+  const Part &PartOf(int index) const { return Parts[Row(index).Part]; }
+
+  std::vector<RowData> Rows;
+  uint32_t FirstPart = 0;  // the current record's part for text variable 1
+  std::vector<Part> Parts;
+  std::string CrossText;
+  std::vector<std::string> Items;
+};
+
+}  // namespace kelvanor::engine
