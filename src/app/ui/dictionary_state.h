@@ -23,12 +23,15 @@ void PushDictionaryOptions(const Options &options, dict::DictionaryOptions &dict
 void PullDictionaryOptions(const dict::DictionaryOptions &dictionary, Options &options);
 
 struct DictionaryState {
-  DictionaryState(UserInterface &ui, std::function<void()> markRecountNeeded)
-      : Editor(Workspace(ui, std::move(markRecountNeeded))) {}
+  // `outlines` are the session's: the viewers and the counting run share one copy, so that a run
+  // builds from what the viewers show (checked items included) and writes nothing older back.
+  DictionaryState(dict::DictionaryOutlines &outlines, UserInterface &ui,
+                  std::function<void()> markRecountNeeded)
+      : Outlines(outlines), Editor(Workspace(ui, std::move(markRecountNeeded))) {}
   DictionaryState(const DictionaryState &) = delete;
   DictionaryState &operator=(const DictionaryState &) = delete;
 
-  dict::DictionaryOutlines Outlines;
+  dict::DictionaryOutlines &Outlines;
   dict::DictionaryOptions Options;
   dict::DictionaryModel Model;
   engine::TextScanner Scanner;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@
 #include "dict/dictionary_choice.h"
 #include "dict/dictionary_files.h"
 #include "dict/ui/dictionaries_page.h"
+#include "engine/ui/word_count_page.h"
 
 namespace kelvanor::app::ui {
 
@@ -47,7 +49,8 @@ QWidget *Placeholder(const char *name, const char *caption) {
 TForm1::TForm1(const std::vector<std::string> &arguments, QWidget *parent)
     : QMainWindow(parent), UiImpl(this) {
   setObjectName("Form1");
-  Dict = std::make_unique<DictionaryState>(UiImpl, [this] { MarkRecountNeeded(); });
+  Dict = std::make_unique<DictionaryState>(Ses.Engine.Outlines, UiImpl,
+                                           [this] { MarkRecountNeeded(); });
   setWindowTitle(ToQt(Ses.Caption));
   setMinimumSize(MinimumWidth, MinimumHeight);
   move(10, 10);
@@ -100,7 +103,22 @@ void TForm1::BuildPages() {
       [this] { return Dict->Options.IncludeLevelMax; }};
   OptionsPage = new TOptionsPage(optionsContext, Notebook);
 
-  WordCountPage = Placeholder("WordCountPage", "Word count");
+  engine::ui::WordCountPageContext wordContext{Ses, Opt, UiImpl, Dict->Editor,
+                                               DictionariesPage->ChangeToDlg};
+  // While a run lets window messages through, only Stop is honoured: no other page can be
+  // turned to or edited.
+  wordContext.RunStateChanged = [this](bool running) {
+    for (int page = 0; page < Notebook->count(); ++page)
+      if (page != app::WordCountPage) Notebook->widget(page)->setEnabled(!running);
+    Notebook->tabBar()->setEnabled(!running);
+    if (running) return;
+    Dict->Push(Opt);
+    Ses.View = ComputeOptionsView(Opt);
+    OptionsPage->Refresh();
+    Recount->setEnabled(Ses.RecountEnabled);
+  };
+  WordCountPage = new engine::ui::TWordCountPage(wordContext, Notebook);
+  CountWords = [this] { WordCountPage->CountWords(); };
   CrosstabPage = Placeholder("CrosstabPage", "Crosstab");
   KwicPage = Placeholder("KwicPage", "Key-Word-In-Context");
   Notebook->addTab(DictionariesPage, "Dictionaries");
@@ -262,6 +280,7 @@ void TForm1::FormActivate() {
   ShowRecordCount();
   OptionsPage->Refresh();
   DictionariesPage->Refresh();
+  WordCountPage->Refresh();
 }
 
 void TForm1::NotebookPageChanged(int page) {

@@ -32,6 +32,9 @@ class QTabWidget;
 namespace kelvanor::dict::ui {
 class TDictionariesPage;
 }
+namespace kelvanor::engine::ui {
+class TWordCountPage;
+}
 
 namespace kelvanor::app::ui {
 
@@ -85,7 +88,7 @@ class TForm1 : public QMainWindow {
   QTabWidget *Notebook = nullptr;
   dict::ui::TDictionariesPage *DictionariesPage = nullptr;
   TOptionsPage *OptionsPage = nullptr;
-  QWidget *WordCountPage = nullptr;
+  engine::ui::TWordCountPage *WordCountPage = nullptr;
   QWidget *CrosstabPage = nullptr;
   QWidget *KwicPage = nullptr;
   QLabel *Info = nullptr;

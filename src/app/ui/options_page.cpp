@@ -216,11 +216,12 @@ QWidget *TOptionsPage::BuildAnalysis() {
   spaceLayout->addWidget(WorkOnDisk);
   spaceLayout->addStretch();
 
-  layout->addWidget(dictionary, 0, 0);
-  layout->addWidget(thresholds, 0, 1);
-  layout->addWidget(records, 1, 0);
-  layout->addWidget(space, 1, 1);
-  layout->setRowStretch(2, 1);
+  // The long captions of the category rules take the whole width.
+  layout->addWidget(dictionary, 0, 0, 1, 2);
+  layout->addWidget(thresholds, 1, 0, 2, 1);
+  layout->addWidget(records, 1, 1);
+  layout->addWidget(space, 2, 1);
+  layout->setRowStretch(3, 1);
   layout->setColumnStretch(0, 1);
   layout->setColumnStretch(1, 1);
   return page;

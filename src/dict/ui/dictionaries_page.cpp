@@ -247,7 +247,16 @@ void TDictionariesPage::BuildViewerGroup() {
     if (node == nullptr) return;
     const bool checked = item->checkState(0) == Qt::Checked;
     if (checked == node->Checked) return;
-    Operate([&] { Ctx.Editor.SetNodeChecked(node, checked); });
+    // The item itself is inside its own signal: the marks are redrawn in place, the tree is
+    // not rebuilt.
+    Ctx.Push();
+    Ctx.Editor.SetNodeChecked(node, checked);
+    Ctx.Pull();
+    Filling = true;
+    for (QTreeWidgetItemIterator it(ListBox); *it; ++it)
+      if (const OutlineNode *n = NodeOf(*it))
+        (*it)->setCheckState(0, n->Checked ? Qt::Checked : Qt::Unchecked);
+    Filling = false;
   });
   connect(ListBox, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem *item) {
     if (OutlineNode *node = NodeOf(item)) node->Expanded = true;

@@ -153,7 +153,9 @@ class ModalDriver {
       QObject::connect(dialog, &QDialog::finished, dialog, [this, modal] {
         if (Last == modal) Last = nullptr;
       });
-    action(modal);
+    // The action runs from its own timer: an action that opens a further box runs a nested
+    // event loop, and this polling timer must keep firing inside it.
+    QTimer::singleShot(0, modal, [action = std::move(action), modal] { action(modal); });
   }
 
   QTimer Timer;

@@ -93,7 +93,7 @@ TEST_F(DictionariesPageTest, AWrongExtensionKeepsTheFocus) {
   QTest::qWait(50);
   ASSERT_EQ(driver.Texts.size(), 1u);
   EXPECT_EQ(driver.Texts[0], "Invalid Extension - (.EXC)");
-  EXPECT_TRUE(page->ExclusionL->hasFocus());
+  EXPECT_EQ(window->focusWidget(), page->ExclusionL);
 }
 
 TEST_F(DictionariesPageTest, AddsWordsAndCategoriesWithTheDialog) {
@@ -212,35 +212,32 @@ TEST_F(DictionariesPageTest, RemovingACategoryAsksFirst) {
   EXPECT_EQ(Inclusion().find("ANIMAL"), std::string::npos);
 }
 
-// A drop as the tree receives it from a drag inside itself.
-void Drop(QTreeWidget *tree, QTreeWidgetItem *dragged, QTreeWidgetItem *target,
-          Qt::KeyboardModifiers modifiers = {}) {
-  tree->setCurrentItem(dragged);
-  tree->scrollToItem(target);
-  const QPoint at = tree->visualItemRect(target).center();
-  QMimeData *mime = tree->model()->mimeData({tree->currentIndex()});
-  QDropEvent drop(at, Qt::MoveAction, mime, Qt::LeftButton, modifiers);
-  QDragMoveEvent move(at, Qt::MoveAction, mime, Qt::LeftButton, modifiers);
-  QApplication::sendEvent(tree->viewport(), &move);
-  QApplication::sendEvent(tree->viewport(), &drop);
-  delete mime;
+// A drop as the tree hands it to the page: the dragged item (the one pressed), the item under
+// the pointer and whether Alt was held. (Offscreen there is no drag manager to carry a real drag.)
+void Drop(TDictionariesPage *page, const QString &dragged, const QString &target,
+          bool alt = false) {
+  page->ListBox->expandAll();
+  QTreeWidgetItem *from = Item(page->ListBox, dragged);
+  QTreeWidgetItem *onto = Item(page->ListBox, target);
+  ASSERT_NE(from, nullptr);
+  ASSERT_NE(onto, nullptr);
+  page->ListBox->setCurrentItem(from);
+  page->DropOn(from, onto, alt);
 }
 
 TEST_F(DictionariesPageTest, DragsAWordIntoACategoryAndBeforeAWord) {
   page->DragDrop->click();
   page->ListBox->expandAll();
   // Onto a category: its last child.
-  Drop(page->ListBox, Item(page->ListBox, "BREAD (1)"), Item(page->ListBox, "ANIMAL"));
+  Drop(page, "BREAD (1)", "ANIMAL");
   EXPECT_EQ(Inclusion(),
             CrLf({"FOOD", "\tFRUIT", "\t\tORANGE (2)", "\tWATER (1)", "CAF\xC9", "\tCR\xC8ME (1)",
                   "ANIMAL", "\tCAT (1)", "\tDOG (1)", "\tBREAD (1)"}));
   EXPECT_TRUE(window->TheSession().RecountPending);
   // Onto a word: before it.
-  page->ListBox->expandAll();
-  Drop(page->ListBox, Item(page->ListBox, "WATER (1)"), Item(page->ListBox, "DOG (1)"));
+  Drop(page, "WATER (1)", "DOG (1)");
   // Onto a category with Alt held: before it.
-  page->ListBox->expandAll();
-  Drop(page->ListBox, Item(page->ListBox, "FRUIT"), Item(page->ListBox, "ANIMAL"), Qt::AltModifier);
+  Drop(page, "FRUIT", "ANIMAL", true);
   EXPECT_EQ(Inclusion(), CrLf({"FOOD", "CAF\xC9", "\tCR\xC8ME (1)", "FRUIT", "\tORANGE (2)",
                                "ANIMAL", "\tCAT (1)", "\tWATER (1)", "\tDOG (1)", "\tBREAD (1)"}));
 }
