@@ -24,6 +24,7 @@
 #include "dict/dictionary_files.h"
 #include "dict/ui/dictionaries_page.h"
 #include "engine/ui/word_count_page.h"
+#include "output/report_writer.h"
 
 namespace kelvanor::app::ui {
 
@@ -65,6 +66,14 @@ TForm1::TForm1(const std::vector<std::string> &arguments, QWidget *parent)
     BottomPanel->repaint();
   });
   OutputDlg = new output::ui::TOutputDlg(this);
+  AllTotal = [this] { return static_cast<long long>(Ses.Engine.Totals.AllTotal); };
+  OutputOfferFor = [this] {
+    output::ui::OutputOffer offer;
+    offer.FrequencyMatrixText = output::FrequencyMatrixSection::Description(Opt);
+    offer.KwicListBuilt = Ses.KwicListBuilt;
+    return offer;
+  };
+  WriteReport = [this](const output::ui::OutputChoice &choice) { WriteHostReport(choice); };
 
   // `FormCreate`: the command line, the table and its index, the note fields.
   if (!PrepareProcess(Ses, UiImpl, QCoreApplication::applicationFilePath().toStdString())) {
@@ -149,8 +158,8 @@ void TForm1::BuildBottom() {
   Panel1->setObjectName("Panel1");
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  panels->addWidget(Info, 1);
-  panels->addWidget(Panel1, 1);
+  panels->addWidget(Info, 3);
+  panels->addWidget(Panel1, 2);
   status->addLayout(panels);
   Meter = new QProgressBar(central);
   Meter->setObjectName("Meter");
@@ -345,6 +354,25 @@ void TForm1::BitBtn2Click() {
   // The report for the host: written by the report writer of the counting run.
   if (WriteReport) WriteReport(OutputDlg->Choice());
   End(0);
+}
+
+void TForm1::WriteHostReport(const output::ui::OutputChoice &choice) {
+  output::ReportSelection selection;
+  selection.WordCountStatistics = choice.SaveKelvanor;
+  const std::pair<bool, const char *> sections[] = {
+      {choice.SaveFrequencyMatrix, "Current frequency matrix:"},
+      {choice.OutputDendrogram, "Word dendrogram"},
+      {choice.SaveCrossMatrix, "Current crosstabulation matrix:"},
+      {choice.SaveKwic, "Current keyword-in-context matrix:"}};
+  for (const auto &[chosen, caption] : sections)
+    if (!chosen) selection.Unchecked.push_back(caption);
+  try {
+    output::ReportWriter writer;
+    output::ReportWriter::WriteFile(Ses.ProgramFolder + HostReportName,
+                                    writer.Build(output::ReportContext{Ses, Opt}, selection));
+  } catch (const std::exception &error) {
+    UiImpl.ShowError(error.what());
+  }
 }
 
 void TForm1::CancelBtnClick() {

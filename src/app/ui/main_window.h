@@ -119,6 +119,8 @@ class TForm1 : public QMainWindow {
   void StoreBounds();
   void LoadDictionaries();
   void End(int exitCode);
+  // "KELVANOR.OUT" in the program folder with the chosen sections.
+  void WriteHostReport(const output::ui::OutputChoice &choice);
 
   Session Ses;
   Options Opt;

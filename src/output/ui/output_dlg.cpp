@@ -20,7 +20,6 @@ QLabel *Description(QWidget *parent, const char *name) {
   auto *label = new QLabel(parent);
   label->setObjectName(name);
   label->setIndent(24);
-  label->setWordWrap(true);
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, palette.color(QPalette::Disabled, QPalette::WindowText));
   label->setPalette(palette);

@@ -260,5 +260,29 @@ TEST(MainWindow, CloseWithCountedWordsOffersTheOutputDialog) {
   EXPECT_TRUE(std::filesystem::exists(ws.OptionFile()));
 }
 
+// The whole way: the Word count page counts the table, "&Close" offers the Output Dialog and
+// writes the report for the host.
+TEST(MainWindow, CloseAfterCountingWritesTheHostReport) {
+  Workspace ws;
+  ws.WriteDictionaries();
+  auto window = ws.Start();
+  window->Notebook->setCurrentIndex(WordCountPage);
+  ASSERT_FALSE(window->TheSession().RecountPending);
+  ASSERT_GT(window->TheSession().Engine.Totals.AllTotal, 0);
+  ModalDriver driver;
+  driver.Then([](QWidget *w) {
+    auto *dialog = qobject_cast<output::ui::TOutputDlg *>(w);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Label2->text(), "Included words sorted by Word");
+    dialog->OKBtn->click();
+  });
+  window->BitBtn2->click();
+  EXPECT_TRUE(driver.Done());
+  const std::string report = gui_testing::ReadAll(ws.Program("KELVANOR.OUT"));
+  EXPECT_EQ(report.rfind("WORD FREQUENCY ANALYSIS: TEXT\r\n", 0), 0u) << report.substr(0, 200);
+  EXPECT_NE(report.find(" Word Count Statistics"), std::string::npos);
+  EXPECT_NE(report.find(" Frequency table of Included words sorted by Word"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kelvanor::app::ui
