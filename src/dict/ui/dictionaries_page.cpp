@@ -313,18 +313,21 @@ void TDictionariesPage::Refresh() {
 
 namespace {
 
-QTreeWidgetItem *AddNodeItem(QTreeWidgetItem *parentItem, OutlineNode &node, bool checkable,
-                             const OutlineNode *selected, QTreeWidgetItem *&selectedItem) {
+QTreeWidgetItem *AddNodeItem(QTreeWidgetItem *parentItem, OutlineNode &node, bool inclusion,
+                             bool checkable, const OutlineNode *selected,
+                             QTreeWidgetItem *&selectedItem) {
   auto *item = new QTreeWidgetItem(parentItem, QStringList{ToQt(node.Text)});
   item->setData(0, NodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
   // A category is drawn as a folder even when it is empty; word entries as leaves.
-  const bool category = node.HasChildren() || node.Text.find('(') == std::string::npos;
+  // The exclusion list holds words only.
+  const bool category =
+      inclusion && (node.HasChildren() || node.Text.find('(') == std::string::npos);
   item->setIcon(
       0, QApplication::style()->standardIcon(category ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
   if (checkable) item->setCheckState(0, node.Checked ? Qt::Checked : Qt::Unchecked);
   if (&node == selected) selectedItem = item;
   for (const auto &child : node.Children())
-    AddNodeItem(item, *child, checkable, selected, selectedItem);
+    AddNodeItem(item, *child, inclusion, checkable, selected, selectedItem);
   item->setExpanded(node.Expanded);
   return item;
 }
@@ -337,7 +340,8 @@ void TDictionariesPage::FillInclusion() {
   Filling = true;
   ListBox->clear();
   for (const auto &top : Ctx.Workspace.Outlines.ListBox.TopNodes())
-    AddNodeItem(ListBox->invisibleRootItem(), *top, Ctx.Options.CanSelect, selected, selectedItem);
+    AddNodeItem(ListBox->invisibleRootItem(), *top, true, Ctx.Options.CanSelect, selected,
+                selectedItem);
   if (selectedItem) ListBox->setCurrentItem(selectedItem);
   Filling = false;
 }
@@ -348,7 +352,7 @@ void TDictionariesPage::FillExclusion() {
   Filling = true;
   EListBox->clear();
   for (const auto &top : Ctx.Workspace.Outlines.EListBox.TopNodes())
-    AddNodeItem(EListBox->invisibleRootItem(), *top, false, selected, selectedItem);
+    AddNodeItem(EListBox->invisibleRootItem(), *top, false, false, selected, selectedItem);
   if (selectedItem) EListBox->setCurrentItem(selectedItem);
   Filling = false;
 }
