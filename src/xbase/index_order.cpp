@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "xbase/byte_order.h"
 #include "xbase/storage.h"
 #include "xbase/table.h"
 #include "xbase/xbase_error.h"
@@ -16,31 +17,6 @@ namespace kelvanor::xbase {
 namespace {
 
 constexpr std::size_t kNode = 512;
-
-uint16_t Le16(const unsigned char *p) {
-  return uint16_t(p[0] | (p[1] << 8));
-}
-uint32_t Le32(const unsigned char *p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-uint32_t Be32(const unsigned char *p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-void PutLe16(unsigned char *p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-void PutLe32(unsigned char *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-void PutBe32(unsigned char *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (24 - 8 * i));
-}
-
-std::string BaseName(const std::string &path) {
-  auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string Stem(const std::string &path) {
   std::string name = BaseName(path);
