@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "dict/lookup.h"
 #include "engine/record_rows.h"
+#include "engine/word_cache.h"
 #include "engine/word_table.h"
 #include "engine/word_tally.h"
 #include "engine/work_table.h"
@@ -61,6 +62,10 @@ class CountingRun {
   void ScanText(std::string_view text);
   void SkipWords(TextBuffer &buffer, int count);
   void RecordWord(std::string_view w, int32_t weight, bool catExcluded, int coded);
+  struct WordFacts;
+  void Learn(WordFacts &facts, std::string_view w);
+  void ResolveUncoded(WordFacts &facts, std::string_view w);
+  bool CountKnownWord(WordFacts &facts, std::string_view w);
   void AddRow(int32_t item, int32_t unit, int32_t weight);
   int32_t UnitNumber() const;
   void FinishRecord();
@@ -106,8 +111,27 @@ class CountingRun {
     const core::ItemTypeS *Item = nullptr;
     int Included = -1;
     int Counted = -1;
+    int8_t CategoryExcluded = -1;  // its category is in the exclusion list: -1 until known
   };
   std::vector<CodedEntry> Coded;
+  // What the run has learnt of each distinct word whose dictionary results depend on the word
+  // alone (it begins no phrase the lists could match): the results of both lookups and its
+  // counting entries, so a word met again costs one hash of its text.
+  struct WordFacts {
+    bool Learnt = false;
+    bool Known = false;        // false: the word goes through the full lookups every time
+    bool Excluded = false;     // in the exclusion list
+    bool Renamed = false;      // counted as "_" + the word (an uncoded word equal to a category)
+    int Coded = -1;            // inclusion entry, -1 when uncoded
+    int OverlapCount = 0;      // further equal entries Coded + 1 .. Coded + OverlapCount
+    int Counted = -1;          // uncoded: Counted entry of its item, -1 until counted
+    int Included = -1;         // uncoded: Included entry of its item, -1 when none
+    int IncludedChecked = -1;  // Included.Count() when Included was looked up
+  };
+  WordCache Cache;
+  std::vector<WordFacts> Facts;
+  int CachePreparedInclusion = -1;
+  int CachePreparedExclusion = -1;
   std::unique_ptr<WorkTableWriter> Disk;
   std::string CrossText;  // "{TAB cross value}" of the current record
   int Variable = 1;       // the text variable being scanned
@@ -199,6 +223,16 @@ void CountingRun::SetUp() {
     if (entry.Item) entry.Included = Included.Find(entry.Item->Category);
   }
   PendingSlots.assign(1024, -1);
+  // The lists are indexed before the first word, so that what the run learns of the words
+  // stays valid until a list changes.
+  if (L.DictOptions.ExclusionActive)
+    dict::Lookup(M, dict::DictionaryList::Exclusion, {}, L.Scanner);
+  if (L.DictOptions.SubstitutionActive)
+    dict::Lookup(M, dict::DictionaryList::Inclusion, {}, L.Scanner);
+  Cache.Clear();
+  Facts.clear();
+  CachePreparedInclusion = M.InclusionIndex.PreparedCount;
+  CachePreparedExclusion = M.ExclusionIndex.PreparedCount;
 
   core::RandomGenerator &random = core::ProgramRandom();
   if (L.FixedSeed)
@@ -283,18 +317,31 @@ void CountingRun::ScanText(std::string_view text) {
     const std::string_view w = L.Scanner.NextWord(buffer);
     if (w.empty()) continue;
     ++L.Scanner.State.WordNo;
-    LookAhead ahead;
-    const LookAhead *aheadPtr = nullptr;
-    if (Phrases) {
-      ahead = L.Scanner.StartLookAhead(buffer);
-      aheadPtr = &ahead;
-    }
     ++WordsInRecord;
     ++T.TotalWords;
     if (T.TotalWords % 100 == 0) {
       Ui.ShowStatus("Words processed: " + std::to_string(T.TotalWords) + "  Record #" +
                     std::to_string(Position) + " ");
       Ui.ProcessPendingMessages();
+    }
+    // A list edited since the words were learnt makes what was learnt stale.
+    if (M.InclusionIndex.PreparedCount != CachePreparedInclusion ||
+        M.ExclusionIndex.PreparedCount != CachePreparedExclusion) {
+      Cache.Clear();
+      Facts.clear();
+      CachePreparedInclusion = M.InclusionIndex.PreparedCount;
+      CachePreparedExclusion = M.ExclusionIndex.PreparedCount;
+    }
+    bool added = false;
+    const uint32_t known = Cache.FindOrAdd(w, added);
+    if (added) Facts.emplace_back();
+    if (!Facts[known].Learnt) Learn(Facts[known], w);
+    if (Facts[known].Known && CountKnownWord(Facts[known], w)) continue;
+    LookAhead ahead;
+    const LookAhead *aheadPtr = nullptr;
+    if (Phrases) {
+      ahead = L.Scanner.StartLookAhead(buffer);
+      aheadPtr = &ahead;
     }
     int32_t weight = 1;
     if (exclusion &&
@@ -333,6 +380,109 @@ void CountingRun::ScanText(std::string_view text) {
       }
     M.OverlapHits.clear();
   }
+}
+
+void CountingRun::Learn(WordFacts &f, std::string_view w) {
+  f.Learnt = true;
+  const bool exclusion = L.DictOptions.ExclusionActive;
+  const bool inclusion = L.DictOptions.SubstitutionActive;
+  // Only a word that could begin a phrase of a list needs the text that follows it.
+  const auto mayBeginPhrase = [&](bool active, bool hasPhrases, const dict::ExactIndex &index,
+                                  const dict::PatternList &patterns) {
+    if (!active || !hasPhrases) return false;
+    if (!patterns.PhraseWildFirst.empty()) return true;
+    const dict::WordIndex::Entry *entry = index.Words.Find(w);
+    return entry != nullptr && entry->PhraseGroup >= 0;
+  };
+  if (exclusion) dict::Lookup(M, dict::DictionaryList::Exclusion, {}, L.Scanner);  // indexes it
+  if (inclusion) dict::Lookup(M, dict::DictionaryList::Inclusion, {}, L.Scanner);
+  if (mayBeginPhrase(exclusion, M.HasExclusionPhrases, M.ExclusionIndex, M.ExclusionPatterns))
+    return;
+  // The overlap hits are empty between words.
+  f.Excluded = exclusion && dict::Lookup(M, dict::DictionaryList::Exclusion, w, L.Scanner) >= 0;
+  M.OverlapHits.clear();
+  M.PhraseLength = 1;
+  // An excluded word is never looked up in the inclusion dictionary, whatever phrases it begins
+  // there.
+  if (f.Excluded) {
+    f.Known = true;
+    return;
+  }
+  if (mayBeginPhrase(inclusion, M.HasInclusionPhrases, M.InclusionIndex, M.InclusionPatterns))
+    return;
+  if (inclusion) {
+    f.Coded = dict::Lookup(M, dict::DictionaryList::Inclusion, w, L.Scanner);
+    const std::vector<int> &hits = M.OverlapHits;
+    for (std::size_t k = 0; k < hits.size(); ++k)
+      if (hits[k] != f.Coded + 1 + static_cast<int>(k)) {
+        M.OverlapHits.clear();
+        return;  // not a run of equal entries: looked up every time
+      }
+    f.OverlapCount = static_cast<int>(hits.size());
+    M.OverlapHits.clear();
+  }
+  M.PhraseLength = 1;
+  f.Known = true;
+}
+
+void CountingRun::ResolveUncoded(WordFacts &f, std::string_view w) {
+  // As RecordWord decides the item of an uncoded word.
+  int i = Included.Find(w);
+  f.Renamed = L.DictOptions.ExcludeCName && i >= 0 && !L.AddAllWords;
+  if (f.Renamed) {
+    Renamed.assign("_");
+    Renamed.append(w);
+    i = Included.Find(Renamed);
+  }
+  f.Included = i;
+  f.IncludedChecked = Included.Count();
+  f.Counted = Counted.Find(f.Renamed ? std::string_view(Renamed) : w);
+}
+
+bool CountingRun::CountKnownWord(WordFacts &f, std::string_view w) {
+  if (f.Excluded) {
+    ++T.ExcludedWords;
+    return true;
+  }
+  if (f.Coded >= 0) {
+    CodedEntry &entry = Coded[static_cast<std::size_t>(f.Coded)];
+    if (entry.CategoryExcluded < 0)
+      entry.CategoryExcluded =
+          L.DictOptions.ExclusionActive &&
+          dict::Lookup(M, dict::DictionaryList::Exclusion, entry.Item->Category, L.Scanner) >= 0;
+    M.OverlapHits.clear();
+    // An excluded category takes the full path, which also drops its overlaps.
+    if (entry.CategoryExcluded) return false;
+    ++T.ChangedWords;
+    RecordWord(entry.Item->Category, entry.Item->Weight, false, f.Coded);
+    if (M.AllowOverlaps)
+      for (int k = f.Coded + 1; k <= f.Coded + f.OverlapCount; ++k) {
+        const core::ItemTypeS &item = *Coded[static_cast<std::size_t>(k)].Item;
+        RecordWord(item.Category, item.Weight, false, k);
+      }
+    return true;
+  }
+  if (O.UncodedInfo && L.DictOptions.SubstitutionActive) return true;
+  // Included only grows: an item without an entry is looked up again after it grew.
+  if (f.Included < 0 && f.IncludedChecked != Included.Count()) ResolveUncoded(f, w);
+  const int32_t record = static_cast<int32_t>(RecordNumber);
+  const auto itemText = [&]() -> std::string_view {
+    if (!f.Renamed) return w;
+    Renamed.assign("_");
+    Renamed.append(w);
+    return Renamed;
+  };
+  if (f.Counted >= 0)
+    Counted.AddCountAt(f.Counted, record, 1);
+  else
+    f.Counted = Counted.AddCount(itemText(), record, 1);
+  if (!L.AddAllWords && f.Included < 0) return true;
+  if (f.Included >= 0)
+    Included.AddCountAt(f.Included, record, 1);
+  else
+    f.Included = Included.AddCount(itemText(), record, 1);
+  if (KeepRows) AddRow(f.Counted, UnitNumber(), 1);
+  return true;
 }
 
 void CountingRun::RecordWord(std::string_view w, int32_t weight, bool catExcluded, int coded) {
