@@ -271,7 +271,16 @@ IndexOrder IndexOrder::Build(Table &table, std::string tag, std::string_view key
   if (ctx.orderName.empty()) ctx.orderName = order.tag_;
   const uint32_t count = table.RecordCount();
   const bool hide = table.HideDeleted();
-  std::vector<std::string> keys;
+  // The keys in record order, without trailing blanks (see keyText_).
+  std::string keys;
+  std::vector<std::size_t> ends;
+  std::size_t length = 1;
+  const auto addKey = [&](std::string_view k) {
+    length = std::max(length, k.size());
+    while (!k.empty() && k.back() == ' ') k.remove_suffix(1);
+    keys.append(k);
+    ends.push_back(keys.size());
+  };
   for (uint32_t r = 1; r <= count; ++r) {
     table.GoTo(r);
     if (hide && table.IsDeleted()) continue;
@@ -282,35 +291,44 @@ IndexOrder IndexOrder::Build(Table &table, std::string tag, std::string_view key
       switch (v.type) {
         case ValueType::Character:
           order.characterKey_ = true;
-          keys.push_back(v.text.substr(0, 240));
+          addKey(std::string_view(v.text).substr(0, 240));
           break;
         case ValueType::Numeric:
-          keys.push_back(EncodeNumber(v.number));
+          addKey(EncodeNumber(v.number));
           break;
         case ValueType::Date:
-          keys.push_back(EncodeNumber(double(v.julian)));
+          addKey(EncodeNumber(double(v.julian)));
           break;
         case ValueType::Logical:
-          keys.push_back(v.logical ? "T" : "F");
+          addKey(v.logical ? "T" : "F");
           break;
       }
     }
   }
   if (keyExpr) {
-    std::size_t length = 1;
-    for (const auto &k : keys) length = std::max(length, k.size());
-    for (auto &k : keys) k.resize(length, ' ');
     order.keyLength_ = length;
-    std::vector<std::size_t> idx(keys.size());
+    const auto key = [&](std::size_t i) {
+      const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+      return std::string_view(keys).substr(begin, ends[i] - begin);
+    };
+    // Byte order of the blank-padded keys: past the shorter key, the longer one is compared
+    // with blanks.
+    const auto less = [&](std::size_t a, std::size_t b) {
+      const std::string_view x = key(a), y = key(b);
+      const std::size_t common = std::min(x.size(), y.size());
+      if (const int c = common ? std::memcmp(x.data(), y.data(), common) : 0; c != 0) return c < 0;
+      for (std::size_t k = common; k < x.size(); ++k)
+        if (x[k] != ' ') return static_cast<unsigned char>(x[k]) < ' ';
+      for (std::size_t k = common; k < y.size(); ++k)
+        if (y[k] != ' ') return ' ' < static_cast<unsigned char>(y[k]);
+      return false;
+    };
+    std::vector<std::size_t> idx(ends.size());
     std::iota(idx.begin(), idx.end(), 0);
-    std::stable_sort(idx.begin(), idx.end(),
-                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::stable_sort(idx.begin(), idx.end(), less);
     std::vector<uint32_t> records(idx.size());
-    order.keys_.resize(idx.size());
-    for (std::size_t i = 0; i < idx.size(); ++i) {
-      records[i] = order.records_[idx[i]];
-      order.keys_[i] = std::move(keys[idx[i]]);
-    }
+    for (std::size_t i = 0; i < idx.size(); ++i) records[i] = order.records_[idx[i]];
+    order.SetKeysInOrder(keys, ends, idx);
     order.records_ = std::move(records);
   }
   return order;
@@ -338,9 +356,35 @@ IndexOrder IndexOrder::FromIndexFile(Table &table, const std::string &path, std:
   IndexOrder order = Build(table, chosen->tag, chosen->key, chosen->condition);
   if (chosen->descending) {
     std::reverse(order.records_.begin(), order.records_.end());
-    std::reverse(order.keys_.begin(), order.keys_.end());
+    if (!order.recnoKey_) {
+      std::vector<std::size_t> reversed(order.keyEnds_.size());
+      for (std::size_t i = 0; i < reversed.size(); ++i) reversed[i] = reversed.size() - 1 - i;
+      const std::string text = order.keyText_;
+      const std::vector<std::size_t> ends = order.keyEnds_;
+      order.SetKeysInOrder(text, ends, reversed);
+    }
   }
   return order;
+}
+
+std::string IndexOrder::KeyAt(std::size_t i) const {
+  const std::size_t begin = i == 0 ? 0 : keyEnds_[i - 1];
+  std::string key = keyText_.substr(begin, keyEnds_[i] - begin);
+  key.resize(keyLength_, ' ');
+  return key;
+}
+
+void IndexOrder::SetKeysInOrder(const std::string &text, const std::vector<std::size_t> &ends,
+                                const std::vector<std::size_t> &order) {
+  keyText_.clear();
+  keyText_.reserve(text.size());
+  keyEnds_.clear();
+  keyEnds_.reserve(order.size());
+  for (const std::size_t i : order) {
+    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+    keyText_.append(text, begin, ends[i] - begin);
+    keyEnds_.push_back(keyText_.size());
+  }
 }
 
 void IndexOrder::AddKey(uint32_t recno) {
@@ -375,7 +419,7 @@ void IndexOrder::WriteIdx(const std::string &path) const {
   const std::size_t entry = keyLength + 4;
   const std::size_t perNode = (kNode - 12) / entry;
   auto keyAt = [&](std::size_t i) {
-    return recnoKey_ ? EncodeNumber(double(records_[i])) : keys_[i];
+    return recnoKey_ ? EncodeNumber(double(records_[i])) : KeyAt(i);
   };
   struct Level {
     std::vector<std::string> lastKeys;
@@ -645,7 +689,7 @@ void IndexOrder::WriteCdx(const std::string &path, const std::vector<const Index
     std::size_t keyLen = order->recnoKey_ ? 8 : order->keyLength_;
     keys.reserve(order->records_.size());
     for (std::size_t i = 0; i < order->records_.size(); ++i)
-      keys.push_back(order->recnoKey_ ? EncodeNumber(double(order->records_[i])) : order->keys_[i]);
+      keys.push_back(order->recnoKey_ ? EncodeNumber(double(order->records_[i])) : order->KeyAt(i));
     bool characterKeys = !order->recnoKey_ && order->characterKey_;
     uint32_t root = AppendCompactTree(file, keys, order->records_, keyLen, characterKeys);
     PutCompactHeader(file, at, root, keyLen, 0x60, order->Key(), order->Condition());

@@ -98,7 +98,14 @@ class IndexOrder {
   bool characterKey_ = false;
   std::size_t keyLength_ = 8;
   std::vector<uint32_t> records_;
-  std::vector<std::string> keys_;  // encoded keys, parallel to records_, unless recnoKey_
+  // The encoded keys, parallel to records_, unless recnoKey_: one after another without their
+  // trailing blanks (a key is its text padded with blanks to keyLength_), so a large order holds
+  // about one short text per record rather than a padded string each.
+  std::string keyText_;
+  std::vector<std::size_t> keyEnds_;
+  std::string KeyAt(std::size_t i) const;
+  void SetKeysInOrder(const std::string &text, const std::vector<std::size_t> &ends,
+                      const std::vector<std::size_t> &order);
 };
 
 }  // namespace kelvanor::xbase
