@@ -129,6 +129,35 @@ int CountingRun(const bench::Corpus &corpus, const fs::path &data, const fs::pat
   std::printf("    peak memory %.0f MB (%.0f MB before the run) = %.2f x the text size\n", peak,
               before, peak / mb);
   std::fflush(stdout);
+  // KELVANOR_BENCH_DUMP=file: every list and total written out, to compare two builds' results.
+  if (const char *dump = std::getenv("KELVANOR_BENCH_DUMP")) {
+    std::ofstream out(dump);
+    const auto lists = {&e.CountedWords, &e.Dictionary.IncludedWords, &e.Dictionary.PatternMatches};
+    for (const core::TS_StringList *list : lists) {
+      out << "list " << list->Count() << "\n";
+      for (int i = 0; i < list->Count(); ++i) {
+        out << (*list)[i];
+        for (int slot = 1; slot <= 5; ++slot) out << ' ' << list->GetValue(i, slot);
+        out << "\n";
+      }
+    }
+    const engine::RunTotals &t = e.Totals;
+    out << "totals " << t.TotalWords << ' ' << t.ExcludedWords << ' ' << t.ChangedWords << ' '
+        << t.RecordsProcessed << ' ' << t.AllTotal << ' ' << t.IncludedTotal << ' '
+        << t.IncludedCount << "\n";
+    for (int i = 0; i < e.RecordRows.Count(); ++i)
+      out << e.RecordRows[i] << ' ' << e.RecordRows.GetValue(i, 1) << ' '
+          << e.RecordRows.GetValue(i, 3) << ' ' << e.RecordRows.GetValue(i, 4) << "\n";
+    if (e.WorkTable)
+      for (uint32_t r = 1; r <= e.WorkTable->RecordCount(); ++r) {
+        e.WorkTable->GoTo(r);
+        for (int f = 0; f < static_cast<int>(e.WorkTable->Fields().size()); ++f)
+          out << e.WorkTable->FieldText(f) << '|';
+        out << "\n";
+      }
+    for (std::size_t i = 1; i <= e.WorkOrder.Count(); ++i) out << e.WorkOrder.RecordAt(i) << ' ';
+    out << "\n";
+  }
   return outcome == engine::RunOutcome::Completed ? 0 : 1;
 }
 
