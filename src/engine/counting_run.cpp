@@ -107,8 +107,11 @@ class CountingRun {
   std::vector<int> Order;
   // Per inclusion-dictionary entry: its record, and the tally entries of its category once met
   // (-1 until then), so a coded word costs no list descent and no hashing of its category.
+  // The category and weight are copied here (the category as a view of the entry's own text), so
+  // a coded word reads one contiguous array rather than the entry's record and its string.
   struct CodedEntry {
-    const core::ItemTypeS *Item = nullptr;
+    std::string_view Category;
+    int32_t Weight = 0;
     int Included = -1;
     int Counted = -1;
     int8_t CategoryExcluded = -1;  // its category is in the exclusion list: -1 until known
@@ -219,8 +222,11 @@ void CountingRun::SetUp() {
   Coded.assign(static_cast<std::size_t>(M.InclusionDict.Count()), {});
   for (int k = 0; k < M.InclusionDict.Count(); ++k) {
     CodedEntry &entry = Coded[static_cast<std::size_t>(k)];
-    entry.Item = M.InclusionDict.Item(k);
-    if (entry.Item) entry.Included = Included.Find(entry.Item->Category);
+    if (const core::ItemTypeS *item = M.InclusionDict.Item(k)) {
+      entry.Category = item->Category;
+      entry.Weight = item->Weight;
+      entry.Included = Included.Find(entry.Category);
+    }
   }
   PendingSlots.assign(1024, -1);
   // The lists are indexed before the first word, so that what the run learns of the words
@@ -358,14 +364,17 @@ void CountingRun::ScanText(std::string_view text) {
       coded = dict::Lookup(M, dict::DictionaryList::Inclusion, w, L.Scanner, aheadPtr);
       if (coded >= 0) {
         ++T.ChangedWords;
-        const core::ItemTypeS &entry = *Coded[static_cast<std::size_t>(coded)].Item;
+        CodedEntry &entry = Coded[static_cast<std::size_t>(coded)];
         item = entry.Category;
         weight = entry.Weight;
         SkipWords(buffer, M.PhraseLength - 1);
-        // An excluded category empties the overlap hits, so its further categories are not
-        // counted either.
-        catExcluded =
-            exclusion && dict::Lookup(M, dict::DictionaryList::Exclusion, item, L.Scanner) >= 0;
+        // An excluded category empties the overlap hits (the exclusion list holds no equal
+        // entries), so its further categories are not counted either.
+        if (entry.CategoryExcluded < 0)
+          entry.CategoryExcluded =
+              exclusion && dict::Lookup(M, dict::DictionaryList::Exclusion, item, L.Scanner) >= 0;
+        catExcluded = entry.CategoryExcluded > 0;
+        if (catExcluded) M.OverlapHits.clear();
       }
     }
     if (O.UncodedInfo && inclusion && coded == -1) {
@@ -375,7 +384,7 @@ void CountingRun::ScanText(std::string_view text) {
     RecordWord(item, weight, catExcluded, coded);
     if (M.AllowOverlaps)
       for (int k : M.OverlapHits) {
-        const core::ItemTypeS &entry = *Coded[static_cast<std::size_t>(k)].Item;
+        const CodedEntry &entry = Coded[static_cast<std::size_t>(k)];
         RecordWord(entry.Category, entry.Weight, catExcluded, k);
       }
     M.OverlapHits.clear();
@@ -449,15 +458,15 @@ bool CountingRun::CountKnownWord(WordFacts &f, std::string_view w) {
     if (entry.CategoryExcluded < 0)
       entry.CategoryExcluded =
           L.DictOptions.ExclusionActive &&
-          dict::Lookup(M, dict::DictionaryList::Exclusion, entry.Item->Category, L.Scanner) >= 0;
+          dict::Lookup(M, dict::DictionaryList::Exclusion, entry.Category, L.Scanner) >= 0;
     M.OverlapHits.clear();
     // An excluded category takes the full path, which also drops its overlaps.
     if (entry.CategoryExcluded) return false;
     ++T.ChangedWords;
-    RecordWord(entry.Item->Category, entry.Item->Weight, false, f.Coded);
+    RecordWord(entry.Category, entry.Weight, false, f.Coded);
     if (M.AllowOverlaps)
       for (int k = f.Coded + 1; k <= f.Coded + f.OverlapCount; ++k) {
-        const core::ItemTypeS &item = *Coded[static_cast<std::size_t>(k)].Item;
+        const CodedEntry &item = Coded[static_cast<std::size_t>(k)];
         RecordWord(item.Category, item.Weight, false, k);
       }
     return true;
