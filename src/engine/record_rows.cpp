@@ -19,7 +19,9 @@ void AppendNumber(std::string &out, int64_t value) {
 }  // namespace
 
 void RecordRowList::ClearAll() {
-  Rows = {};
+  Blocks.clear();
+  Blocks.shrink_to_fit();
+  Size = 0;
   Parts = {};
   CrossText = {};
   Items = {};
@@ -86,8 +88,10 @@ void RecordRowList::BeginRecord(uint32_t recordNumber, std::string_view crossVal
 
 void RecordRowList::Append(int32_t item, int variable, int32_t unit, int32_t frequency,
                            int32_t insertionOrder) {
-  Rows.push_back({item, unit, frequency, insertionOrder,
-                  FirstPart + static_cast<uint32_t>(std::max(variable, 1) - 1)});
+  if (Size == Blocks.size() * BlockRows)
+    Blocks.push_back(std::make_unique_for_overwrite<RowData[]>(BlockRows));
+  At(Size++) = {item, unit, frequency, insertionOrder,
+                FirstPart + static_cast<uint32_t>(std::max(variable, 1) - 1)};
 }
 
 }  // namespace kelvanor::engine

@@ -10,6 +10,8 @@
 // 20 bytes a row instead of a list entry with its own key string and counter record.
 
 #include <cstdint>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +24,8 @@ class RecordRowList {
  public:
   static constexpr int32_t MarkerId = -1;
 
-  int Count() const { return static_cast<int>(Rows.size()); }
-  bool Empty() const { return Rows.empty(); }
+  int Count() const { return static_cast<int>(Size); }
+  bool Empty() const { return Size == 0; }
   // Forgets every row, part and item.
   void ClearAll();
 
@@ -58,10 +60,10 @@ class RecordRowList {
   template <class Drop>
   void RemoveIf(Drop drop) {
     std::size_t out = 0;
-    for (std::size_t i = 0; i < Rows.size(); ++i)
-      if (!drop(static_cast<int>(i))) Rows[out++] = Rows[i];
-    Rows.resize(out);
-    Rows.shrink_to_fit();
+    for (std::size_t i = 0; i < Size; ++i)
+      if (!drop(static_cast<int>(i))) At(out++) = At(i);
+    Size = out;
+    Blocks.resize((Size + BlockRows - 1) / BlockRows);
   }
 
  private:
@@ -78,10 +80,20 @@ class RecordRowList {
     uint32_t CrossLength;
     int32_t Variable;  // 0 when the key holds no variable number
   };
-  const RowData &Row(int index) const { return Rows.at(static_cast<std::size_t>(index)); }
+  // The rows sit in blocks of a fixed size: growing never copies the rows already held, so the
+  // memory peaks at the rows themselves rather than at twice their size during a reallocation.
+  static constexpr std::size_t BlockRows = std::size_t(1) << 16;
+  RowData &At(std::size_t i) { return Blocks[i / BlockRows][i % BlockRows]; }
+  const RowData &Row(int index) const {
+    const std::size_t i = static_cast<std::size_t>(index);
+    if (index < 0 || i >= Size)
+      throw std::out_of_range("RecordRowList: no row " + std::to_string(index));
+    return Blocks[i / BlockRows][i % BlockRows];
+  }
   const Part &PartOf(int index) const { return Parts[Row(index).Part]; }
 
-  std::vector<RowData> Rows;
+  std::vector<std::unique_ptr<RowData[]>> Blocks;
+  std::size_t Size = 0;
   uint32_t FirstPart = 0;  // the current record's part for text variable 1
   std::vector<Part> Parts;
   std::string CrossText;
