@@ -124,6 +124,7 @@ class CountingRun {
     bool Learnt = false;
     bool Known = false;        // false: the word goes through the full lookups every time
     bool Excluded = false;     // in the exclusion list
+    bool NotExcluded = false;  // known not to be in the exclusion list, whatever follows it
     bool Renamed = false;      // counted as "_" + the word (an uncoded word equal to a category)
     int Coded = -1;            // inclusion entry, -1 when uncoded
     int OverlapCount = 0;      // further equal entries Coded + 1 .. Coded + OverlapCount
@@ -343,6 +344,7 @@ void CountingRun::ScanText(std::string_view text) {
     if (added) Facts.emplace_back();
     if (!Facts[known].Learnt) Learn(Facts[known], w);
     if (Facts[known].Known && CountKnownWord(Facts[known], w)) continue;
+    const bool notExcluded = Facts[known].NotExcluded;
     LookAhead ahead;
     const LookAhead *aheadPtr = nullptr;
     if (Phrases) {
@@ -350,7 +352,7 @@ void CountingRun::ScanText(std::string_view text) {
       aheadPtr = &ahead;
     }
     int32_t weight = 1;
-    if (exclusion &&
+    if (exclusion && !notExcluded &&
         dict::Lookup(M, dict::DictionaryList::Exclusion, w, L.Scanner, aheadPtr) >= 0) {
       ++T.ExcludedWords;
       SkipWords(buffer, M.PhraseLength - 1);
@@ -409,6 +411,7 @@ void CountingRun::Learn(WordFacts &f, std::string_view w) {
     return;
   // The overlap hits are empty between words.
   f.Excluded = exclusion && dict::Lookup(M, dict::DictionaryList::Exclusion, w, L.Scanner) >= 0;
+  f.NotExcluded = !f.Excluded;
   M.OverlapHits.clear();
   M.PhraseLength = 1;
   // An excluded word is never looked up in the inclusion dictionary, whatever phrases it begins
