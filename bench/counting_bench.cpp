@@ -98,6 +98,8 @@ int CountingRun(const bench::Corpus &corpus, const fs::path &data, const fs::pat
   options.Overlap = true;
   options.MinStat = 1;
   options.WorkOnDisk = onDisk;
+  // For comparing builds on another path of the run: "Add words with:" ticked.
+  if (std::getenv("KELVANOR_BENCH_ADD_ALL")) options.ForceInclude = true;
   options.CrossInfo = !rows;
   // The run writes the dictionary viewers back to their files: work on copies.
   for (const char *name : {"STOPWORDS.EXC", "WORDNET.CAT"})
