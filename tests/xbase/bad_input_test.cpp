@@ -122,7 +122,7 @@ TEST(Locking, ExclusiveAndSharedOpenersExcludeEachOther) {
   {
     auto first = Table::Open(path, OpenMode::Exclusive);
     EXPECT_EQ(Message([&] { Table::Open(path, OpenMode::Exclusive); }),
-              "xbase_LOCK.DBF: the table is locked by another program");
+              "LOCK.DBF: the table is locked by another program");
     EXPECT_THROW(Table::Open(path, OpenMode::Shared, true), LockedError);
   }
   {

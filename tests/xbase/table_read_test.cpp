@@ -186,7 +186,7 @@ TEST(TableRead, MissingFileAndMissingMemoAreNamed) {
     Table::Open(test::OutPath("NOMEMO.DBF"), OpenMode::Shared, true);
     FAIL();
   } catch (const XbaseError &e) {
-    EXPECT_STREQ(e.what(), "xbase_NOMEMO.DBT: the memo file of the table is missing");
+    EXPECT_STREQ(e.what(), "NOMEMO.DBT: the memo file of the table is missing");
   }
 }
 

@@ -224,7 +224,7 @@ TEST(TableWrite, BadValuesAreRefusedWithTheFieldNamed) {
     t->SetFieldNumber(0, 1234);
     FAIL();
   } catch (const XbaseError &e) {
-    EXPECT_STREQ(e.what(), "xbase_BAD.DBF: field N: the value 1234 does not fit its width 3,0");
+    EXPECT_STREQ(e.what(), "BAD.DBF: field N: the value 1234 does not fit its width 3,0");
   }
   EXPECT_THROW(t->SetFieldText(0, "abc"), XbaseError);
   EXPECT_THROW(t->SetFieldText(1, "13/45/2000"), XbaseError);

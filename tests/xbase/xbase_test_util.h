@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,9 +15,15 @@ inline std::string DataPath(const std::string &relative) {
   return std::string(root ? root : "tests/data") + "/" + relative;
 }
 
+// A file in a folder of the running test's own: ctest runs tests in parallel processes, and two
+// tests writing the same table would meet each other's locks.
 inline std::string OutPath(const std::string &name) {
   const char *root = std::getenv("KELVANOR_TEST_OUT");
-  return std::string(root ? root : "/tmp") + "/xbase_" + name;
+  const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::filesystem::path folder = std::filesystem::path(root ? root : "/tmp") / "xbase";
+  if (info) folder /= std::string(info->test_suite_name()) + "." + info->name();
+  std::filesystem::create_directories(folder);
+  return (folder / name).string();
 }
 
 inline std::string ReadBytes(const std::string &path) {
