@@ -300,13 +300,13 @@ class Lexer {
 
 // ---- function table ----
 
-struct FnSpec {
+struct FnSignature {
   const char *name;
   Fn fn;
   int minArgs, maxArgs;
 };
 
-const FnSpec kFunctions[] = {
+const FnSignature kFunctions[] = {
     {"ALLTRIM", Fn::Alltrim, 1, 1}, {"LTRIM", Fn::Ltrim, 1, 1},
     {"RTRIM", Fn::Rtrim, 1, 1},     {"TRIM", Fn::Rtrim, 1, 1},
     {"AT", Fn::At, 2, 2},           {"RAT", Fn::Rat, 2, 2},
@@ -330,8 +330,8 @@ const FnSpec kFunctions[] = {
     {"MAX", Fn::Max, 2, 2},         {"MIN", Fn::Min, 2, 2},
 };
 
-const FnSpec *FindFunction(const std::string &name) {
-  for (const FnSpec &f : kFunctions)
+const FnSignature *FindFunction(const std::string &name) {
+  for (const FnSignature &f : kFunctions)
     if (name == f.name) return &f;
   return nullptr;
 }
@@ -360,12 +360,12 @@ void Expect(const Node &arg, ValueType want, const char *fn, int index) {
 }
 
 // Checks the arguments of a function call and gives its result type.
-ValueType CheckCall(const FnSpec &spec, Node &call) {
+ValueType CheckCall(const FnSignature &sig, Node &call) {
   auto &a = call.args;
   auto expect = [&](std::size_t i, ValueType t) {
-    if (i < a.size()) Expect(*a[i], t, spec.name, int(i) + 1);
+    if (i < a.size()) Expect(*a[i], t, sig.name, int(i) + 1);
   };
-  switch (spec.fn) {
+  switch (sig.fn) {
     case Fn::Alltrim:
     case Fn::Ltrim:
     case Fn::Rtrim:
@@ -421,7 +421,7 @@ ValueType CheckCall(const FnSpec &spec, Node &call) {
     case Fn::Padc:
     case Fn::Padl:
     case Fn::Padr:
-      if (a[0]->type == L) Expect(*a[0], C, spec.name, 1);
+      if (a[0]->type == L) Expect(*a[0], C, sig.name, 1);
       expect(1, N);
       expect(2, C);
       return C;
@@ -455,9 +455,9 @@ ValueType CheckCall(const FnSpec &spec, Node &call) {
     case Fn::Max:
     case Fn::Min:
       if (a[0]->type == L)
-        Fail(a[0]->pos, std::string(spec.name) + ": logical values have no order");
+        Fail(a[0]->pos, std::string(sig.name) + ": logical values have no order");
       if (a[1]->type != a[0]->type)
-        Fail(a[1]->pos, std::string(spec.name) + ": both arguments must be of the same type");
+        Fail(a[1]->pos, std::string(sig.name) + ": both arguments must be of the same type");
       return a[0]->type;
   }
   return C;
@@ -701,11 +701,11 @@ class Parser {
     Token t = tok_;
     Advance();
     if (tok_.kind == Tok::LParen) {
-      const FnSpec *spec = FindFunction(t.text);
-      if (!spec) Fail(t.pos, "unknown function " + t.text + "()");
+      const FnSignature *sig = FindFunction(t.text);
+      if (!sig) Fail(t.pos, "unknown function " + t.text + "()");
       Advance();
       NodePtr call = Make(Op::Func, t.pos, C);
-      call->fn = spec->fn;
+      call->fn = sig->fn;
       if (tok_.kind != Tok::RParen) {
         while (true) {
           call->args.push_back(ParseOr());
@@ -718,15 +718,15 @@ class Parser {
       }
       if (tok_.kind != Tok::RParen) Fail(tok_.pos, "\")\" or \",\" expected");
       int count = int(call->args.size());
-      if (count < spec->minArgs || count > spec->maxArgs) {
-        std::string want = spec->minArgs == spec->maxArgs ? std::to_string(spec->minArgs)
-                                                          : std::to_string(spec->minArgs) + " to " +
-                                                                std::to_string(spec->maxArgs);
-        Fail(t.pos, std::string(spec->name) + "() takes " + want + " argument" +
-                        (spec->maxArgs == 1 ? "" : "s"));
+      if (count < sig->minArgs || count > sig->maxArgs) {
+        std::string want = sig->minArgs == sig->maxArgs ? std::to_string(sig->minArgs)
+                                                          : std::to_string(sig->minArgs) + " to " +
+                                                                std::to_string(sig->maxArgs);
+        Fail(t.pos, std::string(sig->name) + "() takes " + want + " argument" +
+                        (sig->maxArgs == 1 ? "" : "s"));
       }
       Advance();
-      call->type = CheckCall(*spec, *call);
+      call->type = CheckCall(*sig, *call);
       return call;
     }
     std::string name = t.text;
