@@ -27,6 +27,7 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "app/user_interface.h"
+#include "bench_data.h"
 #include "corpus_generator.h"
 #include "engine/counting_run.h"
 #include "engine/scanner.h"
@@ -42,14 +43,7 @@ double Seconds(Clock::time_point start) {
 }
 
 fs::path FindData(int argc, char **argv) {
-  if (argc > 3) return argv[3];
-  std::vector<fs::path> candidates = {"tests/data", "../tests/data", "../../tests/data"};
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) candidates.insert(candidates.begin(), self.parent_path() / "../../tests/data");
-  for (const fs::path &c : candidates)
-    if (fs::exists(c / "dictionaries/WORDNET.CAT")) return c;
-  return "tests/data";
+  return FindBenchData(argc > 3 ? argv[3] : nullptr);
 }
 
 // Resident memory now and at its peak, in MB (Linux /proc).

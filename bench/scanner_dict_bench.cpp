@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/user_interface.h"
+#include "bench_data.h"
 #include "dict/dictionary_files.h"
 #include "dict/dictionary_model.h"
 #include "dict/lookup.h"
@@ -42,14 +43,7 @@ double Seconds(Clock::time_point start) {
 }
 
 fs::path FindData(int argc, char **argv) {
-  if (argc > 1) return argv[1];
-  std::vector<fs::path> candidates = {"tests/data", "../tests/data", "../../tests/data"};
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) candidates.insert(candidates.begin(), self.parent_path() / "../../tests/data");
-  for (const fs::path &c : candidates)
-    if (fs::exists(c / "dictionaries/WORDNET.CAT")) return c;
-  return "tests/data";
+  return FindBenchData(argc > 1 ? argv[1] : nullptr);
 }
 
 std::string ReadBytes(const fs::path &path) {
