@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       try {
         table->GoTo(r);
       } catch (const kelvanor::xbase::XbaseError &) {
-        break;  // a truncated table: the following records are incomplete as well
+        if (r > table->CompleteRecordCount()) break;  // truncated: the rest is incomplete too
+        continue;                                     // one damaged record
       }
       try {
         table->IsDeleted();

@@ -1,5 +1,7 @@
 #include "app/batch.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -10,7 +12,9 @@
 #include "app/folders.h"
 #include "app/scripted_user_interface.h"
 #include "app/session.h"
+#include "app/settings_store.h"
 #include "app/startup.h"
+#include "app/variable_info.h"
 #include "dict/dictionary_choice.h"
 #include "engine/counting_run.h"
 #include "output/report_writer.h"
@@ -21,6 +25,15 @@ namespace {
 
 constexpr const char *Usage =
     "usage: kelvanor --batch [--report FILE] [--seed N] DATA TEXTVAR... [/ CROSSVAR...]\n";
+
+// What a script may rely on after a batch run; printed with the usage text.
+constexpr const char *ExitCodes =
+    "exit status:\n"
+    "  0  the report is complete\n"
+    "  1  an error was shown on standard error, which then also says whether a report was\n"
+    "     still written, and where\n"
+    "  2  the options or arguments are wrong\n"
+    "  3  no word was counted (no report)\n";
 
 // Questions get the answer that leaves the options as they are; everything shown is echoed to
 // standard error.
@@ -49,6 +62,47 @@ void LoadDictionaries(Session &session, Options &options, UserInterface &ui) {
       }};
   dict::OpenInclusionFile(workspace);
   engine::CopyBackDictionaryOptions(engine.DictOptions, options);
+}
+
+// The files the run reads or keeps (the table with its memo and index files, the host's side
+// files, the option files and the dictionaries), by name, for the check that the report is none
+// of them.
+std::vector<std::string> FilesOfTheRun(const Session &session, const Options &options) {
+  std::vector<std::string> files = {session.DataFile,
+                                    ChangeFileExt(session.DataFile, ".CDX"),
+                                    session.IndexFile,
+                                    HostStructureFile(session.DataFile),
+                                    ChangeFileExt(HostStructureFile(session.DataFile), ".VLB"),
+                                    OptionFileOf(session.DataFile),
+                                    ProgramSettingsFile(session.WindowsFolder),
+                                    session.WindowsFolder + "Dorav32.ini",
+                                    options.ChangeL,
+                                    options.ExclusionL};
+  if (session.Table) files.push_back(session.Table->MemoPath());
+  return files;
+}
+
+// The file of the run that `report` names, compared by device and inode so that no other
+// spelling, case or link to it escapes; "" when it names none (or does not exist yet).
+std::string RunFileNamedBy(const std::string &report, const std::vector<std::string> &files) {
+  struct stat target {};
+  if (::stat(report.c_str(), &target) != 0) return {};
+  for (const std::string &name : files) {
+    struct stat file {};
+    if (name.empty() || ::stat(ResolveFileName(name).c_str(), &file) != 0) continue;
+    if (file.st_dev == target.st_dev && file.st_ino == target.st_ino) return ResolveFileName(name);
+  }
+  return {};
+}
+
+// "Close" writes the option file; in batch mode a failure there (a read-only data folder) does
+// not spoil a complete report, so it is a warning.
+void SaveOptionFileWarning(const Session &session, const Options &options) {
+  try {
+    SaveOptions(options, OptionFileOf(session.DataFile));
+  } catch (const std::exception &error) {
+    std::cerr << "kelvanor: warning: the option file was not saved: " << error.what() << "\n";
+  }
 }
 
 std::string ReportPath(const BatchArguments &arguments, const Session &session) {
@@ -122,26 +176,42 @@ int RunBatch(int argc, char **argv) {
   BatchArguments parsed;
   std::string error;
   if (!ParseBatchArguments(arguments, parsed, error)) {
-    std::cerr << "kelvanor: " << error << "\n" << Usage;
+    std::cerr << "kelvanor: " << error << "\n" << Usage << ExitCodes;
     return BatchUsage;
   }
 
   BatchUserInterface ui;
   Session session;
   Options options;
-  if (!PrepareProcess(session, ui, argc > 0 ? argv[0] : "")) return BatchFailed;
+  const auto failedBeforeTheRun = [] {
+    std::cerr << "kelvanor: no report was written\n";
+    return BatchFailed;
+  };
+  if (!PrepareProcess(session, ui, argc > 0 ? argv[0] : "")) return failedBeforeTheRun();
   const std::string reportPath = ReportPath(parsed, session);
-  if (CreateMainWindow(session, parsed.Program, ui) != StartStatus::Ready) return BatchFailed;
+  if (CreateMainWindow(session, parsed.Program, ui) != StartStatus::Ready)
+    return failedBeforeTheRun();
   ActivationHooks hooks;
   hooks.LoadDictionaries = LoadDictionaries;
   FirstActivation(session, options, ui, {}, hooks);
   session.Engine.FixedSeed = parsed.Seed;
+  if (reportPath != "-") {
+    const std::string clash = RunFileNamedBy(reportPath, FilesOfTheRun(session, options));
+    if (!clash.empty()) {
+      std::cerr << "kelvanor: the report " << reportPath << " would replace " << clash
+                << ", a file of this run; choose another report file\n";
+      FormDestroy(session, ui);
+      return BatchUsage;
+    }
+  }
 
   const engine::RunOutcome outcome = engine::CountWords(session, options, ui);
   int status = outcome == engine::RunOutcome::Completed ? BatchOk : BatchFailed;
+  // On failure, standard error says what became of the report.
+  std::string reportState = "no report was written";
   if (status == BatchOk) {
     // "Close": the option file, then the report when a word was counted.
-    SaveOptionFileOnClose(session, options, ui);
+    SaveOptionFileWarning(session, options);
     if (session.Engine.Totals.AllTotal < 1) {
       std::cerr << "kelvanor: no word was counted; no report written\n";
       status = BatchNothingCounted;
@@ -150,10 +220,14 @@ int RunBatch(int argc, char **argv) {
         const output::ReportWriter writer;
         const std::vector<std::string> lines =
             writer.Build(output::ReportContext{session, options}, output::ReportSelection{});
-        if (reportPath == "-")
-          output::ReportWriter::WriteStream(std::cout, lines, "\n");
-        else
+        if (reportPath == "-") {
+          reportState = "the report on standard output is incomplete";
+          output::ReportWriter::WriteStream(std::cout, lines, "\n", "standard output");
+          reportState = "the report was written all the same, to standard output";
+        } else {
           output::ReportWriter::WriteFile(reportPath, lines);
+          reportState = "the report was written all the same, to " + reportPath;
+        }
       } catch (const std::exception &e) {
         ui.ShowError(e.what());
       }
@@ -161,6 +235,7 @@ int RunBatch(int argc, char **argv) {
   }
   FormDestroy(session, ui, [](Session &s) { s.Engine.ReleaseCounts(); });
   if (status == BatchOk && !ui.Errors().empty()) status = BatchFailed;
+  if (status == BatchFailed) std::cerr << "kelvanor: " << reportState << "\n";
   return status;
 }
 

@@ -18,7 +18,9 @@ namespace kelvanor::app {
 // True when the command line asks for the batch mode ("--batch" as the first argument).
 bool IsBatchCommandLine(int argc, char **argv);
 
-// Exit codes of the batch mode.
+// Exit codes of the batch mode. A side file that cannot be saved after a complete report (the
+// option file) is only a warning; after an error standard error also says whether a report was
+// written, and where; a report that would replace a file of the run is a usage error.
 inline constexpr int BatchOk = 0;
 inline constexpr int BatchFailed = 1;          // an error was shown (start-up, run or report)
 inline constexpr int BatchUsage = 2;           // the batch options or arguments are wrong

@@ -51,11 +51,22 @@ std::string ReadHostIndexName(const std::string &windowsFolder) {
 }
 
 void OpenDataTable(Session &session, bool shared) {
-  if (!FileExists(session.DataFile))
+  if (!FileExists(session.DataFile)) {
+    std::error_code error;
+    if (std::filesystem::exists(session.DataFile, error))
+      throw std::runtime_error("The data file " + session.DataFile + " is not a regular file.");
     throw std::runtime_error("The data file " + session.DataFile + " does not exist.");
-  session.Table = xbase::Table::Open(session.DataFile,
-                                     shared ? xbase::OpenMode::Shared : xbase::OpenMode::Exclusive);
+  }
+  // Read-only until an operation writes the table: a descriptor that is never open for writing
+  // cannot be written by mistake, and a table on a read-only medium can still be analysed.
+  session.Table = xbase::Table::Open(
+      session.DataFile, shared ? xbase::OpenMode::Shared : xbase::OpenMode::Exclusive, true);
   session.Table->SetHideDeleted(true);
+}
+
+void ReopenDataTableForWriting(Session &session) {
+  if (!session.Table) throw std::runtime_error("No data table is open");
+  session.Table->ReopenForWriting();
 }
 
 HostFilter HostFilterFromCondition(const std::string &condition) {

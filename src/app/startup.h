@@ -46,9 +46,15 @@ enum class StartStatus {
 StartStatus CreateMainWindow(Session &session, const std::vector<std::string> &arguments,
                              UserInterface &ui);
 
-// Opens the data table of session.DataFile. Throws xbase::XbaseError (LockedError when another
-// program holds it) or std::runtime_error when the file does not exist.
+// Opens the data table of session.DataFile for reading. Throws xbase::XbaseError (LockedError
+// when another program holds it) or std::runtime_error when the file does not exist or is not a
+// regular file.
 void OpenDataTable(Session &session, bool shared);
+
+// Operations that write the data table (saving fields into it, editing a memo) call this first:
+// the table stays open for reading only until then. Keeps the table's lock; throws
+// xbase::XbaseError when the table cannot be written.
+void ReopenDataTableForWriting(Session &session);
 
 // The index choice: the host's index file when it exists beside the data file, else the data
 // file's own ".IDX", else the order "MAIN" (RECNO(), !DELETED()) built over the table. The chosen

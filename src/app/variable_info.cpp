@@ -1,6 +1,7 @@
 #include "app/variable_info.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 
@@ -114,7 +115,10 @@ std::string LabelOwner(const std::string &strFile, int labelSetLine, const std::
   if (labelSetLine < 0) return self;
   std::ifstream in(strFile, std::ios::binary);
   std::string line;
-  for (int i = 0; i < labelSetLine + 2; ++i)
+  // The count is kept wide: a line number near the top of the int range from a damaged file must
+  // not wrap around (it then simply lies past the end of the file).
+  const int64_t lines = int64_t{labelSetLine} + 2;
+  for (int64_t i = 0; i < lines; ++i)
     if (!ReadLine(in, line)) return self;
   return FirstField(line);
 }

@@ -1,13 +1,18 @@
 #include "core/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -57,25 +62,126 @@ std::vector<std::string> ReadTextLines(const std::string &fileName) {
   return SplitTextLines(ReadFileBytes(fileName));
 }
 
-void WriteFileReplacing(const std::string &fileName, std::string_view content) {
+std::string FollowLinks(const std::string &fileName) {
+  std::string path = fileName;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string target(std::size_t(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) throw FileError("Cannot follow the link", path, errno);
+    target.resize(std::size_t(n));
+    if (target.empty() || target.front() != '/') {
+      const std::size_t slash = path.find_last_of('/');
+      if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    }
+    path = target;
+  }
+  throw FileError("Cannot follow the link", fileName, ELOOP);
+}
+
+std::string RewriteTempName(const std::string &folder, const std::string &prefix,
+                            const std::string &target, const std::string &suffix) {
+  return folder + prefix + target + ".~" + std::to_string(::getpid()) + "-" + suffix;
+}
+
+namespace {
+
+// The process id in a name that RewriteTempName made: the digits after the last ".~", followed
+// by "-" and at least one letter or digit up to the end. 0 when the name is not such a name.
+pid_t RewritePid(std::string_view name) {
+  const std::size_t mark = name.rfind(".~");
+  if (mark == std::string_view::npos) return 0;
+  std::size_t at = mark + 2;
+  long long pid = 0;
+  const std::size_t digits = at;
+  while (at < name.size() && name[at] >= '0' && name[at] <= '9' && pid < (1LL << 31))
+    pid = pid * 10 + (name[at++] - '0');
+  if (at == digits || at >= name.size() || name[at] != '-' || at + 1 == name.size()) return 0;
+  for (std::size_t i = at + 1; i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return 0;
+  return pid > 0 && pid < (1LL << 31) ? pid_t(pid) : 0;
+}
+
+}  // namespace
+
+void RemoveStaleRewrites(const std::string &folder) {
+  static std::mutex guard;
+  static std::set<std::string> looked;
+  {
+    std::lock_guard<std::mutex> lock(guard);
+    if (!looked.insert(folder).second) return;
+  }
+  DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return;
+  std::vector<std::string> stale;
+  while (const dirent *entry = ::readdir(dir)) {
+    const pid_t pid = RewritePid(entry->d_name);
+    if (pid == 0 || pid == ::getpid()) continue;
+    // Only a process that is gone: one that lives (ours or another user's) may still write.
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    stale.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  for (const std::string &name : stale) {
+    const std::string path = folder + name;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+  }
+}
+
+namespace {
+
+// A device or pipe named as the file to write (/dev/stdout, a FIFO): written in place.
+void WriteInPlace(const std::string &fileName, std::string_view content) {
+  const int fd = ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) throw FileError("Cannot write", fileName, errno);
+  size_t written = 0;
+  while (written < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      throw FileError("Cannot write", fileName, error);
+    }
+    written += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) throw FileError("Cannot write", fileName, errno);
+}
+
+}  // namespace
+
+void WriteFileReplacing(const std::string &name, std::string_view content) {
   static std::atomic<unsigned> counter{0};
   struct stat old {};
-  const bool hadOld = ::stat(fileName.c_str(), &old) == 0;
+  const bool hadOld = ::stat(name.c_str(), &old) == 0;
+  if (hadOld && !S_ISREG(old.st_mode)) {
+    WriteInPlace(name, content);
+    return;
+  }
+  // Through a symbolic link to the file it names, which is the one replaced.
+  const std::string fileName = FollowLinks(name);
+  const size_t slash = fileName.find_last_of('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+  RemoveStaleRewrites(folder);
 
   // A fresh name beside the target: same folder, so the rename cannot cross file systems.
   std::string tempName;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tempName = fileName + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    tempName =
+        RewriteTempName(folder, "", fileName.substr(folder.size()), std::to_string(counter++));
     fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) throw FileError("Cannot write", fileName, errno);
+  if (fd < 0) throw FileError("Cannot write", name, errno);
 
   auto fail = [&](int error) {
     ::close(fd);
     ::unlink(tempName.c_str());
-    throw FileError("Cannot write", fileName, error);
+    throw FileError("Cannot write", name, error);
   };
   size_t written = 0;
   while (written < content.size()) {
@@ -91,12 +197,12 @@ void WriteFileReplacing(const std::string &fileName, std::string_view content) {
   if (::close(fd) != 0) {
     const int error = errno;
     ::unlink(tempName.c_str());
-    throw FileError("Cannot write", fileName, error);
+    throw FileError("Cannot write", name, error);
   }
   if (::rename(tempName.c_str(), fileName.c_str()) != 0) {
     const int error = errno;
     ::unlink(tempName.c_str());
-    throw FileError("Cannot write", fileName, error);
+    throw FileError("Cannot write", name, error);
   }
 }
 

@@ -21,7 +21,25 @@ std::vector<std::string> SplitTextLines(std::string_view content);
 // Writes content to a new file in the same folder and renames it over fileName, so a failure
 // never leaves a half-written file: on any error the temporary file is removed, the old file is
 // left as it was, and std::runtime_error names the file and the reason. An existing file keeps
-// its permission bits.
+// its permission bits. A symbolic link is written through: its target is replaced and the link
+// stays. A name that is not a regular file (a device such as /dev/stdout, a pipe) is written
+// directly, never replaced. Temporary files that interrupted rewrites left in the folder are
+// removed first (see RemoveStaleRewrites).
 void WriteFileReplacing(const std::string &fileName, std::string_view content);
+
+// The file a rewrite of fileName replaces: fileName, or the end of the chain of symbolic links
+// that starts there (which need not exist yet). Throws std::runtime_error for a loop of links.
+std::string FollowLinks(const std::string &fileName);
+
+// The name of a temporary file for rewriting `target` in `folder` (with trailing "/" or empty):
+// prefix + target + ".~" + process id + "-" + suffix, so that a later run can tell whether the
+// process that made it is still alive.
+std::string RewriteTempName(const std::string &folder, const std::string &prefix,
+                            const std::string &target, const std::string &suffix);
+
+// Removes the temporary files of rewrites (names as RewriteTempName makes them) that a process
+// left in `folder` when it was killed: only regular files whose process no longer exists. Looks
+// at each folder once per process.
+void RemoveStaleRewrites(const std::string &folder);
 
 }  // namespace kelvanor::core

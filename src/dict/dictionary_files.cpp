@@ -9,6 +9,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "core/file_io.h"
 #include "core/text.h"
 
 namespace kelvanor::dict {
@@ -94,7 +95,9 @@ std::vector<std::string> ReadTextLines(const std::string &path) {
 void WriteTextLinesAtomic(const std::string &path, const std::vector<std::string> &lines) {
   const fs::path target(ResolvePath(path));
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  const std::string folderName = folder.string() + "/";
+  core::RemoveStaleRewrites(folderName);
+  std::string temp = core::RewriteTempName(folderName, ".", target.filename().string(), "XXXXXX");
   const int fd = mkstemp(temp.data());
   if (fd < 0) throw DictionaryError("Cannot write the file " + path + ": " + std::strerror(errno));
   std::string data;

@@ -48,6 +48,18 @@ int FieldOf(const xbase::Table &table, const std::string &name) {
   return field;
 }
 
+// A field of a type this program does not know holds bytes of unknown meaning (block numbers,
+// binary values): scanning them would count garbage as words.
+int TextFieldOf(const xbase::Table &table, const std::string &name) {
+  const int field = FieldOf(table, name);
+  const xbase::Field &f = table.Fields()[static_cast<std::size_t>(field)];
+  if (f.type == xbase::FieldType::Other)
+    throw std::runtime_error("The field " + name + " cannot be analysed as text: its type" +
+                             (f.code > ' ' && f.code < 0x7F ? " " + std::string(1, f.code) : "") +
+                             " is not known");
+  return field;
+}
+
 class CountingRun {
  public:
   CountingRun(app::Session &session, app::Options &options, app::UserInterface &ui,
@@ -199,7 +211,7 @@ void CountingRun::SetUp() {
   T = RunTotals{};
   if (Hooks.ResetComputedResults) Hooks.ResetComputedResults();
   if (!S.Table) throw std::runtime_error("No data table is open");
-  for (const std::string &name : S.TextVariables) TextFields.push_back(FieldOf(*S.Table, name));
+  for (const std::string &name : S.TextVariables) TextFields.push_back(TextFieldOf(*S.Table, name));
   for (const std::string &name : S.CrossVariables) CrossFields.push_back(FieldOf(*S.Table, name));
   KeepRows = !O.CrossInfo;
 

@@ -19,6 +19,14 @@ xbase::FieldDef CopyFieldDef(const xbase::Field &field) {
       def.type = FieldType::Numeric;
       def.length = field.length;
       def.decimals = field.decimals;
+      // A definition with no room for "0." before its decimals (N(1,5)) cannot be written as
+      // it stands; the copy gets room for any value the field's text can hold: its digits, the
+      // point and the decimals, within the 20 characters of a numeric field.
+      if (def.decimals > 0 && def.decimals + 2 > def.length) {
+        def.length = std::min(20, field.length + 1 + field.decimals);
+        def.decimals = std::max(0, std::min(field.decimals, def.length - field.length - 1));
+        def.length = std::max(def.length, field.length);
+      }
       break;
     case FieldType::Integer:
       def.type = FieldType::Numeric;

@@ -59,7 +59,8 @@ class WorkTableWriter {
 };
 
 // The field of a work table (or any new table) that holds a copy of `field`: C keeps its
-// length, N and F their length and decimals, I becomes N(11), B (double) DOUBLE, Y N(20,4), D and
+// length, N and F their length and decimals (widened when the decimals leave no room for the
+// point, as in N(1,5)), I becomes N(11), B (double) DOUBLE, Y N(20,4), D and
 // T become D, L stays L, memos become C(254).
 xbase::FieldDef CopyFieldDef(const xbase::Field &field);
 // Copies the value of the current record's field into the target's current record.

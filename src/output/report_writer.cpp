@@ -1,7 +1,10 @@
 #include "output/report_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <stdexcept>
 
 #include "core/file_io.h"
 #include "core/numbers.h"
@@ -187,9 +190,15 @@ void ReportWriter::WriteFile(const std::string &path, const std::vector<std::str
 }
 
 void ReportWriter::WriteStream(std::ostream &out, const std::vector<std::string> &lines,
-                               std::string_view lineEnd) {
+                               std::string_view lineEnd, const std::string &target) {
+  errno = 0;
   for (const std::string &line : lines) out << line << lineEnd;
   out.flush();
+  if (!out) {
+    const int error = errno;
+    throw std::runtime_error("Cannot write the report to " + target +
+                             (error != 0 ? std::string(": ") + std::strerror(error) : ""));
+  }
 }
 
 }  // namespace kelvanor::output

@@ -101,9 +101,10 @@ class ReportWriter {
   // Writes the lines with CR LF ends to the file, replacing it atomically. Throws
   // std::runtime_error naming the file on failure (the old file is then left as it was).
   static void WriteFile(const std::string &path, const std::vector<std::string> &lines);
-  // Writes the lines to a stream, each followed by `lineEnd`.
+  // Writes the lines to a stream, each followed by `lineEnd`, and flushes it. Throws
+  // std::runtime_error naming `target` when the stream fails (a full disk, a closed pipe).
   static void WriteStream(std::ostream &out, const std::vector<std::string> &lines,
-                          std::string_view lineEnd);
+                          std::string_view lineEnd, const std::string &target = "the stream");
 
  private:
   std::vector<std::unique_ptr<ReportSection>> SectionList;

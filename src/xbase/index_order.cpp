@@ -353,7 +353,14 @@ IndexOrder IndexOrder::FromIndexFile(Table &table, const std::string &path, std:
   if (!chosen)
     throw XbaseError(BaseName(path), tag.empty() ? std::string("the index has no tag")
                                                  : "there is no tag " + std::string(tag));
-  IndexOrder order = Build(table, chosen->tag, chosen->key, chosen->condition);
+  IndexOrder order;
+  try {
+    order = Build(table, chosen->tag, chosen->key, chosen->condition);
+  } catch (const ExpressionError &error) {
+    // The expression came from the index file, so the message names it.
+    throw XbaseError(BaseName(path), "the index (key \"" + chosen->key + "\", condition \"" +
+                                         chosen->condition + "\") cannot be used: " + error.what());
+  }
   if (chosen->descending) {
     std::reverse(order.records_.begin(), order.records_.end());
     if (!order.recnoKey_) {

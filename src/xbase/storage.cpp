@@ -23,9 +23,11 @@ std::string BaseName(const std::string &path) {
 
 class FileStorage : public Storage {
  public:
-  FileStorage(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  FileStorage(std::string path, int fd, bool writable)
+      : path_(std::move(path)), fd_(fd), writable_(writable) {}
   ~FileStorage() override {
     if (fd_ >= 0) ::close(fd_);
+    if (lockFd_ >= 0) ::close(lockFd_);
   }
 
   uint64_t Size() const override {
@@ -67,6 +69,23 @@ class FileStorage : public Storage {
   void BeginWrite() override { SetWriteLock(F_WRLCK); }
   void EndWrite() override { SetWriteLock(F_UNLCK); }
 
+  void MakeWritable() override {
+    if (writable_) return;
+    int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+      throw XbaseError(BaseName(path_),
+                       std::string("cannot be opened for writing: ") + std::strerror(errno));
+    struct stat was, now;
+    if (::fstat(fd_, &was) != 0 || ::fstat(fd, &now) != 0 || was.st_dev != now.st_dev ||
+        was.st_ino != now.st_ino) {
+      ::close(fd);
+      throw XbaseError(BaseName(path_), "has been replaced by another file since it was opened");
+    }
+    lockFd_ = fd_;
+    fd_ = fd;
+    writable_ = true;
+  }
+
  private:
   void SetWriteLock(short type) {
     struct flock fl;
@@ -82,6 +101,8 @@ class FileStorage : public Storage {
 
   std::string path_;
   int fd_;
+  bool writable_;
+  int lockFd_ = -1;  // the descriptor that was opened for reading and holds the lock
 };
 
 class MemoryStorage : public Storage {
@@ -125,7 +146,7 @@ std::unique_ptr<Storage> Storage::OpenFile(const std::string &path, bool readOnl
       throw XbaseError(BaseName(path), std::string("cannot be locked: ") + std::strerror(err));
     }
   }
-  return std::make_unique<FileStorage>(path, fd);
+  return std::make_unique<FileStorage>(path, fd, !readOnly);
 }
 
 std::unique_ptr<Storage> Storage::CreateFile(const std::string &path) {
@@ -145,7 +166,7 @@ std::unique_ptr<Storage> Storage::CreateFile(const std::string &path) {
     ::close(fd);
     throw XbaseError(BaseName(path), std::string("cannot be emptied: ") + std::strerror(err));
   }
-  return std::make_unique<FileStorage>(path, fd);
+  return std::make_unique<FileStorage>(path, fd, true);
 }
 
 std::unique_ptr<Storage> Storage::InMemory(std::string bytes) {

@@ -23,6 +23,10 @@ class Storage {
   // Takes / releases the short write lock that serialises writers in shared mode.
   virtual void BeginWrite() {}
   virtual void EndWrite() {}
+  // Makes a file opened for reading writable, keeping the lock it holds: the file is opened
+  // again for writing (it must still be the same file) and the reading descriptor stays open
+  // only to hold the lock. Throws XbaseError when the file cannot be written.
+  virtual void MakeWritable() {}
 
   // Opens a file. lock is taken without waiting; a conflict throws LockedError.
   static std::unique_ptr<Storage> OpenFile(const std::string &path, bool readOnly, Lock lock);

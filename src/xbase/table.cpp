@@ -182,9 +182,11 @@ void Table::ReadHeader() {
   int nullBit = 0;
   bool hasMemo = false;
   bool terminated = false;
+  std::size_t terminator = 0;
   for (std::size_t pos = 32; pos + 1 <= headerLength_; pos += 32) {
     if (bytes[pos] == 0x0D) {
       terminated = true;
+      terminator = pos;
       break;
     }
     if (pos + 32 > headerLength_) break;
@@ -282,6 +284,22 @@ void Table::ReadHeader() {
   }
   if (!terminated) throw XbaseError(name, "the field list is not terminated (damaged header)");
   if (fields_.empty()) throw XbaseError(name, "the table has no fields");
+  // Records start where the header says; a length that reaches past the field list into the
+  // records (or a record length that the fields do not fill) would read every record shifted.
+  const std::size_t needed = terminator + 1 + (IsVisualFoxPro() ? 263 : 0);
+  if (headerLength_ < needed)
+    throw XbaseError(name, "the table header is damaged: its length is " +
+                               std::to_string(headerLength_) + " bytes, the field list needs " +
+                               std::to_string(needed));
+  for (std::size_t pos = needed; pos < headerLength_; ++pos)
+    if (bytes[pos] != 0)
+      throw XbaseError(name, "the table header is damaged: its length is " +
+                                 std::to_string(headerLength_) + " bytes, the field list ends at " +
+                                 std::to_string(needed));
+  if (offset != recordLength_)
+    throw XbaseError(name, "the table header is damaged: the record length is " +
+                               std::to_string(recordLength_) + ", the fields take " +
+                               std::to_string(offset));
   if (hasMemo) {
     if (version_ == 0x83 || version_ == 0x03 || version_ == 0x43 || version_ == 0x63)
       memoKind_ = MemoKind::Dbt3;
@@ -379,8 +397,22 @@ void Table::GoTo(uint32_t recno) {
                                           " does not exist (the table has " +
                                           std::to_string(recordCount_) + " records)");
   const char *p = LoadRecord(recno);
+  if (p[0] != ' ' && p[0] != '*') {
+    char flag[8];
+    std::snprintf(flag, sizeof flag, "0x%02X", static_cast<unsigned char>(p[0]));
+    throw XbaseError(BaseName(path_), "record " + std::to_string(recno) +
+                                          " is damaged (its deleted flag is " + flag +
+                                          ", not a blank or \"*\")");
+  }
   record_.assign(p, recordLength_);
   recno_ = recno;
+}
+
+void Table::ReopenForWriting() {
+  if (!readOnly_) return;
+  file_->MakeWritable();
+  if (memo_) memo_->MakeWritable();
+  readOnly_ = false;
 }
 
 bool Table::IsDeleted() const {
@@ -441,7 +473,7 @@ std::size_t Table::MemoRead(uint64_t offset, char *buffer, std::size_t n) const 
   return k;
 }
 
-std::string Table::ReadMemo(uint32_t block) const {
+std::string Table::ReadMemo(uint32_t block, const Field &f) const {
   if (block == 0 || !memo_) return {};
   const uint64_t offset = uint64_t(block) * memoBlockSize_;
   auto fail = [&](const std::string &problem) {
@@ -455,11 +487,16 @@ std::string Table::ReadMemo(uint32_t block) const {
     memoSize_ = memo_->Size();
     return end <= memoSize_;
   };
-  auto past = [&]() {
-    return fail("lies past the end of the file (record " + std::to_string(recno_) + ")");
+  // A block number that points outside the memo blocks is the record's fault, not the memo
+  // file's: the message names the table, the record and the field.
+  auto badPointer = [&](const std::string &where) {
+    return XbaseError(BaseName(path_), "record " + std::to_string(recno_) + ", field " + f.name +
+                                           ": memo block " + std::to_string(block) + " " + where +
+                                           " " + BaseName(memoPath_));
   };
+  auto past = [&]() { return badPointer("lies past the end of"); };
   if (memoKind_ == MemoKind::Fpt || memoKind_ == MemoKind::Dbt4) {
-    if (memoKind_ == MemoKind::Fpt && offset < 512) throw fail("lies in the header");
+    if (memoKind_ == MemoKind::Fpt && offset < 512) throw badPointer("lies in the header of");
     if (!within(offset + 8)) throw past();
     // One read brings the block header and, for most memos, the whole text.
     char first[4096];
@@ -508,7 +545,7 @@ std::string Table::ReadMemo(uint32_t block) const {
 std::string Table::MemoBytes(int field) const {
   const Field &f = fields_.at(std::size_t(field));
   if (!f.IsMemo() || record_.empty() || IsNull(f)) return {};
-  return ReadMemo(MemoBlockNumber(f));
+  return ReadMemo(MemoBlockNumber(f), f);
 }
 
 double Table::FieldNumber(int field) const {

@@ -16,8 +16,13 @@
 // In shared mode each Post takes a short write lock so that two programs never write at once.
 //
 // Bad files: a header, field list or memo block that cannot be right throws XbaseError naming
-// the file and the problem. A table whose file ends early keeps its complete records readable;
-// GoTo on a record that is not complete throws ("record 12 is incomplete: the file ends at byte
+// the file and the problem. The header length must be what the field descriptors, their
+// terminator and (Visual FoxPro) the backlink area take, plus zero padding at most, and the
+// record length the sum of the field lengths plus the deleted flag: a header that disagrees
+// would read every record shifted. A record whose first byte is neither " " nor "*" is damaged
+// (GoTo throws, naming the record). A memo block must lie wholly inside the memo file. A table
+// whose file ends early keeps its complete records readable; GoTo on a record that is not complete
+// throws ("record 12 is incomplete: the file ends at byte
 // ..."). Nothing here crashes or returns a silently wrong value on bad input.
 //
 // Writing: Append() starts a new blank record (current, not yet on disk), Set* change fields of
@@ -73,10 +78,16 @@ class Table {
   Table &operator=(const Table &) = delete;
 
   const std::string &Path() const { return path_; }
+  // The memo file's path ("" when the table has none).
+  const std::string &MemoPath() const { return memoPath_; }
   uint8_t VersionByte() const { return version_; }
   uint8_t CodePage() const { return codePage_; }
   bool IsVisualFoxPro() const { return version_ == 0x30 || version_ == 0x31 || version_ == 0x32; }
   bool ReadOnly() const { return readOnly_; }
+  // Makes a table opened for reading writable (its memo file too), keeping its lock, so that the
+  // table is open for writing only while an operation writes it. Throws XbaseError when the
+  // files cannot be written (a read-only file system, no permission) or have been replaced.
+  void ReopenForWriting();
 
   // Visible fields in table order (system fields such as _NullFlags are left out).
   const std::vector<Field> &Fields() const { return fields_; }
@@ -143,7 +154,7 @@ class Table {
   void WriteHeaderCount();
   void FlushAppends();
   uint32_t WriteMemoBlock(std::string_view bytes, bool binary);
-  std::string ReadMemo(uint32_t block) const;
+  std::string ReadMemo(uint32_t block, const Field &f) const;
   std::size_t MemoRead(uint64_t offset, char *buffer, std::size_t n) const;
   uint32_t MemoBlockNumber(const Field &f) const;
   bool IsNull(const Field &f) const;

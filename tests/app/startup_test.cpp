@@ -178,6 +178,30 @@ TEST_F(StartUp, RefusalsAreShownAndNothingIsOpened) {
   EXPECT_EQ(Start({(Root / "data" / "NOSUCH.DBF").string(), "TEXT"}), StartStatus::CannotOpen);
   ASSERT_EQ(Ui.Errors().size(), 1u);
   EXPECT_NE(Ui.Errors()[0].find("NOSUCH.DBF does not exist"), std::string::npos);
+
+  // A name that exists but is no regular file is told apart from a missing one.
+  Ui.Log.clear();
+  EXPECT_EQ(Start({"/dev/zero", "TEXT"}), StartStatus::CannotOpen);
+  EXPECT_EQ(Ui.Errors(),
+            (std::vector<std::string>{"The data file /dev/zero is not a regular file."}));
+}
+
+TEST_F(StartUp, TheTableIsOpenForReadingUntilAnOperationWritesIt) {
+  ASSERT_EQ(Start({Data, "TEXT"}), StartStatus::Ready);
+  ASSERT_TRUE(Session.Table->ReadOnly());
+  EXPECT_THROW(Session.Table->Append(), xbase::XbaseError);
+  ReopenDataTableForWriting(Session);
+  EXPECT_FALSE(Session.Table->ReadOnly());
+  Session.Table->GoTo(1);
+  Session.Table->SetFieldText(0, "edited");
+  Session.Table->Post();
+  // Still held exclusively, and the order chosen at start still serves.
+  EXPECT_THROW(xbase::Table::Open(Data, xbase::OpenMode::Shared, true), xbase::LockedError);
+  EXPECT_EQ(Session.CurrentOrder.Count(), 4u);
+  Session.Table.reset();
+  auto table = xbase::Table::Open(Data, xbase::OpenMode::Shared, true);
+  table->GoTo(1);
+  EXPECT_EQ(table->FieldText("TEXT"), "edited");
 }
 
 TEST_F(StartUp, ADamagedIndexFileIsNamedAndNothingIsOpened) {

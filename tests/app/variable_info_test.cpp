@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/scripted_user_interface.h"
 
@@ -60,6 +61,23 @@ TEST(VariableInfo, UnknownVariableOrMissingFilesKeepTheDefaults) {
     EXPECT_TRUE(info.Missing3IsRangeHigh);
     EXPECT_EQ(info.LabelSetLine, -1);
     EXPECT_TRUE(info.ValueLabels.empty());
+  }
+}
+
+TEST(VariableInfo, ALabelLineAtTheTopOfTheNumberRangeLiesPastTheEnd) {
+  // A damaged ".STR" names line 2147483647 (or 2147483646): counting the lines to read must not
+  // wrap around; the line lies past the end, so the labels are the variable's own.
+  const char *out = std::getenv("KELVANOR_TEST_OUT");
+  const std::filesystem::path folder = std::filesystem::path(out) / "variable_info_limit";
+  std::filesystem::create_directories(folder);
+  for (const char *line : {"2147483647", "2147483646"}) {
+    SCOPED_TRACE(line);
+    std::ofstream(folder / "LIMIT.STR", std::ios::binary)
+        << "header\r\nTOPIC\t1\t0\t2\t0\t\t1\t\t1\t\t" << line << "\t0\t0\tTopic\r\n";
+    std::ofstream(folder / "LIMIT.VLB", std::ios::binary)
+        << "\t1\r\n0 = 'nameless'\r\nTOPIC\t1\r\n1 = 'own'\r\n";
+    VariableInfo topic = ReadVariableInfo((folder / "LIMIT.DBF").string(), "TOPIC");
+    EXPECT_EQ(topic.ValueLabels, (std::vector<std::string>{"1 = 'own'"}));
   }
 }
 

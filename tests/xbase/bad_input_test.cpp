@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "xbase/expression.h"
@@ -59,7 +60,19 @@ TEST(BadInput, DamagedHeadersAreNamed) {
   lengths[11] = 0;                  // record length 0
   unterminated[kHeader - 1] = 'X';  // the 0x0D that ends the field list
   overlong[32 + 16] = 200;          // NAME wider than the record
+  // Header and record lengths that disagree with the fields would read every record shifted.
+  std::string headerPlusOne = good, headerMinusOne = good, recordPlusOne = good;
+  headerPlusOne[8] = char(kHeader + 1);
+  headerMinusOne[8] = char(kHeader - 1);
+  recordPlusOne[10] = char(kRecord + 1);
   const Case cases[] = {
+      {headerPlusOne,
+       "T.DBF: the table header is damaged: its length is 226 bytes, the field "
+       "list ends at 225"},
+      {headerMinusOne, "T.DBF: the field list is not terminated (damaged header)"},
+      {recordPlusOne,
+       "T.DBF: the table header is damaged: the record length is 41, the fields "
+       "take 40"},
       {good.substr(0, 20), "T.DBF: the table header is incomplete"},
       {good.substr(0, 100), "T.DBF: the table header is incomplete"},
       {version, "T.DBF: not an xBase table (version byte 0x42)"},
@@ -69,6 +82,42 @@ TEST(BadInput, DamagedHeadersAreNamed) {
   };
   for (const Case &c : cases)
     EXPECT_EQ(Message([&] { Table::OpenFromMemory("T.DBF", c.bytes, Db3Memo()); }), c.message);
+}
+
+TEST(BadInput, HeaderLengthsOfEveryVariantAreChecked) {
+  // Zero padding after the field list is accepted: the records stay where the header says.
+  std::string padded = Db3();
+  padded.insert(kHeader, 1, '\0');
+  padded[8] = char(kHeader + 1);
+  auto t = Table::OpenFromMemory("T.DBF", padded, Db3Memo());
+  t->GoTo(1);
+  EXPECT_EQ(t->FieldText("NAME"), "Alice");
+
+  // Visual FoxPro: the 263-byte backlink area belongs to the header.
+  const std::string vfp = test::ReadBytes(DataPath("xbase/VFP.DBF"));
+  const std::string fpt = test::ReadBytes(DataPath("xbase/VFP.FPT"));
+  const unsigned vfpHeader = uint8_t(vfp[8]) | (uint8_t(vfp[9]) << 8);
+  for (unsigned length : {vfpHeader + 1, vfpHeader - 263}) {
+    std::string bad = vfp;
+    bad[8] = char(length & 0xFF);
+    bad[9] = char(length >> 8);
+    EXPECT_NE(Message([&] { Table::OpenFromMemory("V.DBF", bad, fpt); })
+                  .find("V.DBF: the table "
+                        "header is damaged"),
+              std::string::npos)
+        << length;
+  }
+}
+
+TEST(BadInput, RecordWithoutADeletedFlagIsDamaged) {
+  std::string dbf = Db3();
+  dbf[kHeader + kRecord] = 'B';  // record 2 starts one byte late, as after a shifted header
+  auto t = Table::OpenFromMemory("T.DBF", dbf, Db3Memo());
+  t->GoTo(1);
+  EXPECT_EQ(Message([&] { t->GoTo(2); }),
+            "T.DBF: record 2 is damaged (its deleted flag is 0x42, not a blank or \"*\")");
+  t->GoTo(3);  // the records around it stay readable
+  EXPECT_EQ(t->FieldText("NAME"), "Caf\xe9");
 }
 
 TEST(BadInput, DamagedFieldsAndMemosAreNamedNeverGuessed) {
@@ -82,8 +131,9 @@ TEST(BadInput, DamagedFieldsAndMemosAreNamedNeverGuessed) {
     const char *field;
     const char *message;
   } cases[] = {
+      // A block number outside the memo file is the record's fault: the table is named.
       {with(30, "        99"), Db3Memo(), "NOTE",
-       "T.DBT: memo block 99 lies past the end of the file (record 1)"},
+       "T.DBF: record 1, field NOTE: memo block 99 lies past the end of T.DBT"},
       {with(30, "      12x "), Db3Memo(), "NOTE",
        "T.DBF: record 1, field NOTE: bad memo block number \"      12x\""},
       {with(30, "         2"), Db3Memo().substr(0, 1024 + 5), "NOTE",
@@ -114,6 +164,67 @@ TEST(BadInput, FoxProMemoBlocksThatOverrunTheFile) {
   EXPECT_EQ(Message([&] { t->FieldText("NOTE"); }), "V.FPT: memo block 8 is cut short (record 1)");
   EXPECT_EQ(Message([&] { Table::OpenFromMemory("V.DBF", dbf, fpt.substr(0, 10)); }),
             "V.FPT: the memo header is incomplete");
+}
+
+// Lengths that claim more than the memo file holds are refused before anything is allocated,
+// for files on disk as for bytes in memory.
+TEST(BadInput, MemoLengthsMustFitTheMemoFile) {
+  struct Case {
+    const char *table, *memo;
+    std::size_t lengthAt;  // the length field of record 1's block of NOTE
+    bool bigEndian;
+    const char *message;
+  } cases[] = {
+      {"VFP.DBF", "VFP.FPT", 512 + 4, true, "VFP.FPT: memo block 8 is cut short (record 1)"},
+      {"DB4MEMO.DBF", "DB4MEMO.DBT", 512 + 4, false,
+       "DB4MEMO.DBT: memo block 1 is cut short (record 1)"},
+  };
+  for (const Case &c : cases) {
+    for (uint32_t claim : {0x40000000u, 0xFFFFFFFFu}) {
+      SCOPED_TRACE(std::string(c.memo) + " " + std::to_string(claim));
+      std::string memo = test::ReadBytes(DataPath(std::string("xbase/") + c.memo));
+      for (int i = 0; i < 4; ++i)
+        memo[c.lengthAt + std::size_t(i)] = char(claim >> (c.bigEndian ? 24 - 8 * i : 8 * i));
+      const std::string path = test::OutPath(c.table);
+      test::WriteBytes(path, test::ReadBytes(DataPath(std::string("xbase/") + c.table)));
+      test::WriteBytes(test::OutPath(c.memo), memo);
+      auto t = Table::Open(path, OpenMode::Shared, true);
+      t->GoTo(1);
+      const int field = t->FieldIndex(std::string(c.table) == "VFP.DBF" ? "NOTE" : "BODY");
+      EXPECT_EQ(Message([&] { t->FieldText(field); }), c.message);
+    }
+  }
+}
+
+TEST(Writing, ATableOpenForReadingBecomesWritableKeepingItsLock) {
+  const std::string path = test::OutPath("REOPEN.DBF");
+  Table::Create(path, ParseFieldList("A,C,6;M,M"))->Close();
+  auto t = Table::Open(path, OpenMode::Exclusive, true);
+  EXPECT_TRUE(t->ReadOnly());
+  EXPECT_EQ(Message([&] { t->Append(); }), "REOPEN.DBF: the table is open for reading only");
+  t->ReopenForWriting();
+  EXPECT_FALSE(t->ReadOnly());
+  t->Append();
+  t->SetFieldText(0, "new");
+  t->SetMemo(1, "memo text");
+  t->Post();
+  EXPECT_THROW(Table::Open(path, OpenMode::Shared, true), LockedError);
+  t->Close();
+  auto again = Table::Open(path, OpenMode::Shared, true);
+  ASSERT_EQ(again->RecordCount(), 1u);
+  again->GoTo(1);
+  EXPECT_EQ(again->FieldText("M"), "memo text");
+}
+
+TEST(Writing, ReopeningRefusesAFileReplacedMeanwhile) {
+  const std::string path = test::OutPath("SWAPPED.DBF");
+  Table::Create(path, ParseFieldList("A,C,6"))->Close();
+  auto t = Table::Open(path, OpenMode::Shared, true);
+  std::filesystem::rename(path, path + ".old");
+  Table::Create(path, ParseFieldList("B,N,3"))->Close();
+  EXPECT_EQ(Message([&] { t->ReopenForWriting(); }),
+            "SWAPPED.DBF: has been replaced by another file since it was opened");
+  EXPECT_TRUE(t->ReadOnly());
 }
 
 TEST(Locking, ExclusiveAndSharedOpenersExcludeEachOther) {

@@ -120,6 +120,22 @@ TEST(IndexFiles, OrderFromAnIndexFileUsesItsCondition) {
   EXPECT_THROW(IndexOrder::FromIndexFile(*t, DataPath("xbase/TWOTAGS.CDX"), "NONE"), XbaseError);
 }
 
+TEST(IndexFiles, AnIndexWhoseConditionDoesNotFitTheTableIsNamed) {
+  // COMPACT.IDX asks for AGE, which this table does not have.
+  auto t = Table::Create(test::OutPath("NOAGE.DBF"), ParseFieldList("NAME,C,8,0"));
+  t->Append();
+  t->SetFieldText(0, "x");
+  t->Post();
+  try {
+    IndexOrder::FromIndexFile(*t, DataPath("xbase/COMPACT.IDX"));
+    ADD_FAILURE() << "no error";
+  } catch (const XbaseError &e) {
+    EXPECT_EQ(e.File(), "COMPACT.IDX");
+    EXPECT_NE(std::string(e.what()).find("(AGE > 30) AND !DELETED()"), std::string::npos)
+        << e.what();
+  }
+}
+
 TEST(IndexFiles, DamagedIndexFilesGiveNamedErrors) {
   std::string cdx = test::ReadBytes(DataPath("xbase/TWOTAGS.CDX"));
   EXPECT_THROW(ReadIndexHeaders("SHORT.IDX", cdx.substr(0, 100)), XbaseError);
