@@ -237,5 +237,14 @@ TEST_F(BatchSafetyTest, ATableInAReadOnlyFolderIsCountedWithAWarning) {
   EXPECT_EQ(ReadAll(DataFile()), Original);
 }
 
+TEST_F(BatchSafetyTest, TheUsageTextStatesTheExitCodes) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Batch({"--colour"}), app::BatchUsage);
+  const std::string usage = ::testing::internal::GetCapturedStderr();
+  for (const char *line : {"  0  the report is complete", "  1  an error was shown",
+                           "  2  the options or arguments are wrong", "  3  no word was counted"})
+    EXPECT_NE(usage.find(line), std::string::npos) << line << "\n" << usage;
+}
+
 }  // namespace
 }  // namespace kelvanor::output
