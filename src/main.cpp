@@ -1,4 +1,5 @@
 #include "app/batch.h"
+#include "app/dictionary_conversion_batch.h"
 #include "app/standard_streams.h"
 #include "app/ui/run_gui.h"
 
@@ -7,5 +8,7 @@ int main(int argc, char **argv) {
   // Before any file is opened: a closed standard descriptor would be handed to the data table.
   if (!kelvanor::app::EnsureStandardDescriptors()) return 1;
   if (kelvanor::app::IsBatchCommandLine(argc, argv)) return kelvanor::app::RunBatch(argc, argv);
+  if (kelvanor::app::IsConvertDictionaryCommandLine(argc, argv))
+    return kelvanor::app::RunConvertDictionary(argc, argv);
   return kelvanor::app::ui::RunGui(argc, argv);
 }
