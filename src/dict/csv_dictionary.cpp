@@ -234,8 +234,8 @@ bool PathOf(const Record &row, const Columns &columns, TextEncoding encoding, Co
   for (const std::string &element : raw) {
     const std::optional<std::string> text = ToCp1252(element, encoding);
     if (!text) {
-      log.LeaveOut(row.Line,
-                   "the category \"" + element + "\" holds a character that code page 1252 lacks");
+      log.LeaveOut(row.Line, "the category \"" + ShownText(element, encoding) +
+                                 "\" holds a character that code page 1252 lacks");
       return false;
     }
     bool cut = false;
@@ -288,8 +288,8 @@ std::vector<OutlineLine> ReadCsvDictionary(std::string data, ConversionLog &log)
     const std::string rawEntry = FieldOf(row, columns.Entry);
     const std::optional<std::string> pattern = ToCp1252(rawEntry, encoding);
     if (!pattern) {
-      log.LeaveOut(row.Line,
-                   "the entry \"" + rawEntry + "\" holds a character that code page 1252 lacks");
+      log.LeaveOut(row.Line, "the entry \"" + ShownText(rawEntry, encoding) +
+                                 "\" holds a character that code page 1252 lacks");
       continue;
     }
     const std::string entry = EntryFromPattern(*pattern);

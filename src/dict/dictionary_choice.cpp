@@ -1,6 +1,8 @@
 #include "dict/dictionary_choice.h"
 
+#include "dict/dictionary_conversion.h"
 #include "dict/dictionary_files.h"
+#include "dict/dictionary_formats.h"
 
 namespace kelvanor::dict {
 
@@ -127,10 +129,17 @@ bool SpeedButton2Click(DictionaryWorkspace &ws) {
   app::FileChoice choice;
   choice.Caption = "Inclusion list";
   choice.InitialPath = ws.Options.ChangeL;
-  choice.Filters = {"Inclusion list (*.CAT *.SUB)"};
+  // The dictionaries of other programs are offered too; one of them is converted first.
+  choice.Filters = DictionaryFileFilters(true);
   choice.DefaultExtension = "CAT";
   const std::string chosen = ws.Ui.ChooseFile(choice);
   if (chosen.empty()) return false;
+  const DictionaryFormat format = FormatOfPath(chosen);
+  if (format != DictionaryFormat::Outline && format != DictionaryFormat::Substitution &&
+      format != DictionaryFormat::Unknown) {
+    ImportInclusionDictionary(ws, chosen);
+    return true;
+  }
   ws.Options.ChangeL = chosen;
   OpenInclusionFile(ws);
   return true;

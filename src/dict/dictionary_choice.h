@@ -32,8 +32,9 @@ PathExit ExclusionLExit(DictionaryWorkspace &ws);
 PathExit ChangeLExit(DictionaryWorkspace &ws);
 
 // The browse buttons: a file dialog through UserInterface::ChooseFile; the chosen path goes
-// upper-cased into the box (matched case-insensitively on disk) and is loaded. Return false when
-// the person cancelled.
+// upper-cased into the box (matched case-insensitively on disk) and is loaded. The inclusion
+// button also offers the dictionaries of other programs (".dic", YAML, CSV), which are converted
+// to a ".CAT" file beside them that is then opened. Return false when the person cancelled.
 bool SpeedButton1Click(DictionaryWorkspace &ws);  // exclusion list
 bool SpeedButton2Click(DictionaryWorkspace &ws);  // inclusion dictionary
 

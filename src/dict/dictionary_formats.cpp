@@ -149,6 +149,10 @@ std::optional<std::string> ToCp1252(std::string_view text, TextEncoding encoding
   return converted;
 }
 
+std::string ShownText(std::string_view text, TextEncoding encoding) {
+  return encoding == TextEncoding::Utf8 ? core::Utf8ToCp1252(text) : std::string(text);
+}
+
 std::string EntryFromPattern(std::string_view pattern) {
   std::string entry;
   std::size_t i = 0;

@@ -83,6 +83,9 @@ TextEncoding DetectEncoding(std::string &data);
 // broken).
 std::optional<std::string> ToCp1252(std::string_view text, TextEncoding encoding);
 
+// Text of a file for a message, in code page 1252 ("?" for what it lacks).
+std::string ShownText(std::string_view text, TextEncoding encoding);
+
 // A pattern of another format as a ".CAT" entry: upper-cased, the words of a phrase (separated
 // by blanks or TABs) joined with "_". Empty when the pattern is blank.
 std::string EntryFromPattern(std::string_view pattern);

@@ -106,7 +106,8 @@ class LiwcReader {
     const std::size_t indent = raw.find_first_not_of('\t');
     const std::vector<std::string_view> fields = Fields(raw);
     if (fields.size() < 2 || !IsNumber(fields[0])) {
-      Log.LeaveOut(lineNo, "\"" + std::string(Trim(raw)) + "\" is not a category number and name");
+      Log.LeaveOut(lineNo,
+                   "\"" + ShownText(Trim(raw), Encoding) + "\" is not a category number and name");
       return;
     }
     const int number = NumberOf(fields[0]);
@@ -182,14 +183,14 @@ class LiwcReader {
                                                         fields[first - 1].size() - line.data()));
       numbers.assign(fields.begin() + static_cast<std::ptrdiff_t>(first), fields.end());
     }
-    const std::string shown(pattern);
+    const std::string shown = ShownText(pattern, Encoding);
     if (numbers.empty()) {
       Log.LeaveOut(lineNo, "the entry \"" + shown + "\" names no category");
       return;
     }
     for (const std::string_view number : numbers)
       if (!IsNumber(number)) {
-        Log.LeaveOut(lineNo, "\"" + std::string(number) + "\" is not a category number");
+        Log.LeaveOut(lineNo, "\"" + ShownText(number, Encoding) + "\" is not a category number");
         return;
       }
     const std::optional<std::string> converted = ToCp1252(pattern, Encoding);
@@ -283,7 +284,7 @@ std::vector<OutlineLine> ReadLiwcDictionary(std::string data, ConversionLog &log
 std::vector<std::string> WriteLiwcDictionary(const std::vector<OutlineLine> &lines,
                                              ConversionLog &log) {
   std::vector<std::string> header;
-  std::vector<int> numberAt;                        // the number of the category open at each depth
+  std::vector<int> numberAt;  // the number of the category open at each depth
   struct Filed {
     std::string Entry;
     std::string Pattern;

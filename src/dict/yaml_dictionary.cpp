@@ -170,7 +170,7 @@ class OutlineEvents : public YAML::EventHandler {
                                   const char *what) {
     std::optional<std::string> text = ToCp1252(value, TextEncoding::Utf8);
     if (!text)
-      Log.LeaveOut(Line(mark), std::string(what) + " \"" + value +
+      Log.LeaveOut(Line(mark), std::string(what) + " \"" + ShownText(value, TextEncoding::Utf8) +
                                    "\" holds a character that code page 1252 lacks");
     return text;
   }
