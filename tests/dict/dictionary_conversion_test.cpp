@@ -7,17 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/options.h"
 #include "app/scripted_user_interface.h"
+#include "app/session.h"
 #include "dict/dictionary_choice.h"
 #include "dict/dictionary_files.h"
 #include "dict/dictionary_model.h"
 #include "dict/outline.h"
 #include "dict_test_util.h"
+#include "engine/counting_run.h"
 #include "engine/scanner.h"
+#include "xbase/index_order.h"
+#include "xbase/table.h"
 
 namespace kelvanor::dict {
 namespace {
@@ -336,6 +342,52 @@ TEST_F(PageConversion, SaveAsWritesTheViewerInTheChosenFormat) {
   Ui.Files = {Folder + "OUT.txt"};
   EXPECT_FALSE(SaveDictionaryAs(ws));
   EXPECT_EQ(Ui.Errors().size(), 1u);
+}
+
+// The counts of the fortune corpus at level 1 with an inclusion dictionary: every counted item
+// and every category with its frequency and record count.
+std::map<std::string, std::pair<int, int>> FortuneCounts(const std::string &dictionary,
+                                                         const std::string &folder) {
+  app::Session session;
+  session.ProgramFolder = folder + "/";
+  session.TempFolder = folder + "/";
+  session.DataFile = TestDataPath("fortunes/FORTUNE.DBF");
+  session.Table = xbase::Table::Open(session.DataFile, xbase::OpenMode::Shared, true);
+  session.CurrentOrder = xbase::IndexOrder::Build(*session.Table, "MAIN", "RECNO()", "");
+  session.TextVariables = {"TEXT"};
+  app::Options options;
+  options.ExclusionActive = false;
+  options.SubstitutionActive = true;
+  options.ChangeL = dictionary;
+  options.Overlap = true;  // three words are both positive and negative
+  options.MinStat = 1;
+  app::ScriptedUserInterface ui;
+  EXPECT_EQ(engine::CountWords(session, options, ui), engine::RunOutcome::Completed);
+  std::map<std::string, std::pair<int, int>> counts;
+  for (const core::TS_StringList *list :
+       {&session.Engine.CountedWords, &session.Engine.Dictionary.IncludedWords})
+    for (int i = 0; i < list->Count(); ++i)
+      counts[(*list)[i]] = {list->GetValue(i, core::FrequencySlot),
+                            list->GetValue(i, core::RecordOccurrenceSlot)};
+  return counts;
+}
+
+// SENTIMENT.dic is SENTIMENT.CAT written as a ".dic" file by a script of its own (lower case,
+// words in another order): imported, it counts the fortunes exactly as the original does.
+TEST(ImportedDictionary, CountsTheFortunesLikeItsCatOriginal) {
+  const std::string folder = FreshFolder();
+  const std::string dic = folder + "/SENTIMENT.dic";
+  std::filesystem::copy_file(TestDataPath("dictionaries/SENTIMENT.dic"), dic);
+  const ConversionOutcome imported = ConvertDictionaryFile(dic, folder + "/IMPORTED.CAT", false);
+  ASSERT_TRUE(imported.Written);
+  EXPECT_TRUE(imported.Log.Messages.empty());
+
+  std::filesystem::copy_file(TestDataPath("dictionaries/SENTIMENT.CAT"), folder + "/SENTIMENT.CAT");
+  const auto original = FortuneCounts(folder + "/SENTIMENT.CAT", folder);
+  const auto converted = FortuneCounts(folder + "/IMPORTED.CAT", folder);
+  ASSERT_TRUE(original.count("POSITIVE") && original.count("NEGATIVE"));
+  EXPECT_GT(original.at("POSITIVE").first, 1000);
+  EXPECT_EQ(converted, original);
 }
 
 }  // namespace
