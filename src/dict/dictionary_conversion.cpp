@@ -35,6 +35,11 @@ std::vector<OutlineLine> LinesOfOutlineText(const std::vector<std::string> &text
   return OutlineLinesOf(outline);
 }
 
+// Messages in a box name the file without its folder; the box itself says which file it is.
+std::string FileNameOf(const std::string &path) {
+  return std::filesystem::path(path).filename().string();
+}
+
 std::string KnownExtensions() {
   return ".CAT, .dic, .yaml, .yml or .csv";
 }
@@ -133,7 +138,7 @@ ConversionOutcome ConvertDictionaryFile(const std::string &in, const std::string
 
 bool ImportInclusionDictionary(DictionaryWorkspace &ws, const std::string &path) {
   const std::string target = ChangeExtension(path, ".CAT");
-  ConversionLog log(path);
+  ConversionLog log(FileNameOf(path));
   try {
     const std::vector<std::string> text =
         RenderDictionary(DictionaryFormat::Outline, ReadDictionary(path, log), log);
@@ -153,7 +158,8 @@ bool ImportInclusionDictionary(DictionaryWorkspace &ws, const std::string &path)
 bool SaveDictionaryAs(DictionaryWorkspace &ws) {
   app::FileChoice choice;
   choice.Caption = "Save dictionary as";
-  choice.InitialPath = ws.Options.ChangeL;
+  // Without its extension, so that the format chosen in the dialog gives it one.
+  choice.InitialPath = ChangeExtension(ws.Options.ChangeL, "");
   choice.Filters = DictionaryFileFilters(false);
   choice.DefaultExtension = "CAT";
   choice.ForSaving = true;
@@ -165,7 +171,7 @@ bool SaveDictionaryAs(DictionaryWorkspace &ws) {
     ws.Ui.ShowError("A dictionary is saved as " + KnownExtensions() + ", not as " + chosen);
     return false;
   }
-  ConversionLog log(ws.Options.ChangeL);
+  ConversionLog log(FileNameOf(ws.Options.ChangeL));
   try {
     const std::vector<std::string> text =
         RenderDictionary(format, OutlineLinesOf(ws.Outlines.ListBox), log);

@@ -291,7 +291,7 @@ TEST_F(PageConversion, ImportingMakesTheCatBesideItAndOpensIt) {
   EXPECT_EQ(Outlines.ListBox.TopNodes().size(), 2u);
   EXPECT_EQ(Options.IncludeLevelMax, 3);
   ASSERT_EQ(Ui.Log.size(), 1u);
-  EXPECT_NE(Ui.Log[0].find("FOOD.dic:13:"), std::string::npos);
+  EXPECT_NE(Ui.Log[0].find("\r   FOOD.dic:13: "), std::string::npos);
   EXPECT_NE(Ui.Log[0].find("5 entries or categories are left out"), std::string::npos);
 
   // A second import asks before replacing the .CAT file; No leaves everything as it was.

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include "core/text.h"
 
@@ -60,8 +61,8 @@ QMessageBox::Icon IconOf(MessageKind kind) {
   return QMessageBox::NoIcon;
 }
 
-// A file filter "Name (*.EXT)" also matches the lower-case extension: files from Windows come
-// in any case, and the file system here tells them apart.
+// A file filter "Name (*.EXT)" also matches the lower-case extension (and "*.ext" the upper
+// case one): files from Windows come in any case, and the file system here tells them apart.
 QString FilterOf(const std::string &filter) {
   QString text = ToQt(filter);
   const int open = text.indexOf('(');
@@ -70,7 +71,10 @@ QString FilterOf(const std::string &filter) {
   const QStringList patterns = text.mid(open + 1, close - open - 1).split(' ', Qt::SkipEmptyParts);
   QStringList all = patterns;
   for (const QString &pattern : patterns)
-    if (pattern.toLower() != pattern) all << pattern.toLower();
+    if (pattern.toLower() != pattern)
+      all << pattern.toLower();
+    else if (pattern.toUpper() != pattern)
+      all << pattern.toUpper();
   return text.left(open + 1) + all.join(' ') + text.mid(close);
 }
 
@@ -122,6 +126,14 @@ std::string QtUserInterface::ChooseFile(const FileChoice &choice) {
   dialog.setAcceptMode(choice.ForSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(choice.ForSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!choice.PromptOverwrite) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  // Saving, a name typed without extension takes the one of the filter chosen.
+  if (choice.ForSaving)
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &f) {
+      const int star = f.indexOf("*.");
+      if (star < 0) return;
+      const int end = f.indexOf(QRegularExpression("[ )]"), star);
+      dialog.setDefaultSuffix(f.mid(star + 2, end < 0 ? -1 : end - star - 2));
+    });
   // The dialog starts in the folder of the current path, with its name filled in.
   if (!choice.InitialPath.empty()) {
     const QFileInfo initial(ToQt(choice.InitialPath));

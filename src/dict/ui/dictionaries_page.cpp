@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -18,6 +19,7 @@
 
 #include "app/ui/qt_user_interface.h"
 #include "dict/dictionary_choice.h"
+#include "dict/dictionary_conversion.h"
 #include "dict/ui/change_to_dlg.h"
 #include "dict/ui/new_word.h"
 
@@ -267,6 +269,15 @@ void TDictionariesPage::BuildViewerGroup() {
   connect(ListBox, &QTreeWidget::currentItemChanged, this, [this] { UpdateViewControls(); });
   connect(EListBox, &QTreeWidget::currentItemChanged, this, [this] { UpdateViewControls(); });
   connect(ListBox, &QTreeWidget::itemDoubleClicked, this, [this] { EditClick(); });
+
+  InclusionMenu = new QMenu(ListBox);
+  InclusionMenu->setObjectName("InclusionMenu");
+  SaveAsAction = InclusionMenu->addAction(QString::fromUtf8("Save &as\u2026"));
+  SaveAsAction->setObjectName("SaveAsAction");
+  connect(SaveAsAction, &QAction::triggered, this, [this] { SaveAsClick(); });
+  ListBox->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ListBox, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint &at) { InclusionMenu->popup(ListBox->viewport()->mapToGlobal(at)); });
   connect(EListBox, &QTreeWidget::itemDoubleClicked, this, [this] { EditClick(); });
 }
 
@@ -495,6 +506,13 @@ void TDictionariesPage::EditClick() {
 
 void TDictionariesPage::SortClick() {
   Operate([&] { Ctx.Editor.SortDictionaryFile(); });
+}
+
+// Writes a copy; the dictionary in use and the tree stay as they are.
+void TDictionariesPage::SaveAsClick() {
+  Ctx.Push();
+  dict::SaveDictionaryAs(Ctx.Workspace);
+  Ctx.Pull();
 }
 
 void TDictionariesPage::SelectAllClick(bool checked) {

@@ -16,6 +16,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
@@ -88,6 +89,9 @@ class TDictionariesPage : public QWidget {
   QCheckBox *ViewDef = nullptr;
   QPushButton *MaxButton = nullptr;
   QPushButton *MinButton = nullptr;
+  // The inclusion viewer's pop-up menu: "Save as…" writes the dictionary in any format.
+  QMenu *InclusionMenu = nullptr;
+  QAction *SaveAsAction = nullptr;
 
   // The dialogs, created with the page and living as long as it does.
   TChangeToDlg *ChangeToDlg = nullptr;
@@ -114,6 +118,7 @@ class TDictionariesPage : public QWidget {
   void RemoveClick();
   void EditClick();
   void SortClick();
+  void SaveAsClick();
   void SelectAllClick(bool checked);
 
   DictionaryPageContext Ctx;
