@@ -21,6 +21,7 @@ bool IsConvertDictionaryCommandLine(int argc, char **argv) {
 const std::vector<ConvertDictionaryOption> &ConvertDictionaryOptions() {
   static const std::vector<ConvertDictionaryOption> options = {
       {"--lenient", "write OUT even when entries it cannot hold are left out"},
+      {"--help", "print this usage"},
   };
   return options;
 }
@@ -28,13 +29,14 @@ const std::vector<ConvertDictionaryOption> &ConvertDictionaryOptions() {
 std::string ConvertDictionaryUsage() {
   std::string usage = std::string("usage: kelvanor ") + CommandName;
   for (const ConvertDictionaryOption &option : ConvertDictionaryOptions())
-    usage += std::string(" [") + option.Name + "]";
+    if (std::strcmp(option.Name, "--help") != 0) usage += std::string(" [") + option.Name + "]";
   usage +=
       " IN OUT\n"
       "  converts a dictionary between .CAT, .dic, .yaml/.yml and .csv (and reads .SUB),\n"
       "  the formats named by the extensions\n";
   for (const ConvertDictionaryOption &option : ConvertDictionaryOptions())
-    usage += std::string("  ") + option.Name + "  " + option.Help + "\n";
+    usage += std::string("  ") + option.Name + std::string(12 - std::strlen(option.Name), ' ') +
+             option.Help + "\n";
   return usage;
 }
 
@@ -56,18 +58,21 @@ bool ParseConvertDictionaryArguments(const std::vector<std::string> &arguments,
         error = "unknown option " + a;
         return false;
       }
-      if (a == "--lenient") parsed.Lenient = true;
+      parsed.Lenient = parsed.Lenient || a == "--lenient";
+      parsed.Help = parsed.Help || a == "--help";
       continue;
     }
     files.push_back(a);
   }
-  if (files.size() != 2) {
+  if (files.size() != 2 && !parsed.Help) {
     error = files.size() < 2 ? "the dictionary to convert and the file to write are needed"
                              : "only one dictionary is converted at a time";
     return false;
   }
-  parsed.In = files[0];
-  parsed.Out = files[1];
+  if (files.size() == 2) {
+    parsed.In = files[0];
+    parsed.Out = files[1];
+  }
   return true;
 }
 
@@ -78,6 +83,10 @@ int RunConvertDictionary(int argc, char **argv) {
   if (!ParseConvertDictionaryArguments(arguments, parsed, error)) {
     std::cerr << "kelvanor: " << error << "\n" << ConvertDictionaryUsage();
     return BatchUsage;
+  }
+  if (parsed.Help) {
+    std::cout << ConvertDictionaryUsage();
+    return BatchOk;
   }
   try {
     const dict::ConversionOutcome outcome =

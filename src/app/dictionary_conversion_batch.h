@@ -27,15 +27,17 @@ struct ConvertDictionaryArguments {
   std::string In;
   std::string Out;
   bool Lenient = false;
+  bool Help = false;  // print the usage and stop
 };
 
 // The arguments after "--convert-dictionary": IN and OUT, and the options anywhere among them
-// ("--" ends the options). False with a message for an unknown option or a missing file name.
+// ("--" ends the options). False with a message for an unknown option or a missing file name;
+// with "--help" the files may be missing.
 bool ParseConvertDictionaryArguments(const std::vector<std::string> &arguments,
                                      ConvertDictionaryArguments &parsed, std::string &error);
 
-// Runs the conversion; returns the exit code: 0 written, 1 an error or something left out
-// without --lenient (nothing written), 2 usage.
+// Runs the conversion; returns the exit code: 0 written (or the usage printed for --help), 1 an
+// error or something left out without --lenient (nothing written), 2 usage.
 int RunConvertDictionary(int argc, char **argv);
 
 }  // namespace kelvanor::app

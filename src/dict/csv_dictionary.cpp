@@ -7,6 +7,7 @@
 
 #include "core/text.h"
 #include "dict/dictionary_files.h"
+#include "dict/outline.h"
 
 namespace kelvanor::dict {
 
@@ -228,6 +229,12 @@ bool PathOf(const Record &row, const Columns &columns, TextEncoding encoding, Co
   }
   if (raw.empty()) {
     log.LeaveOut(row.Line, "an entry with an empty category");
+    return false;
+  }
+  // An entry sits one level below its category, and an outline holds so many levels.
+  if (raw.size() >= static_cast<std::size_t>(Outline::MaxLevel)) {
+    log.LeaveOut(row.Line,
+                 "a category deeper than " + std::to_string(Outline::MaxLevel - 1) + " levels");
     return false;
   }
   path.clear();

@@ -68,12 +68,13 @@ std::vector<OutlineLine> ReadDictionary(const std::string &path, ConversionLog &
       return ReadOutlineFile(path);
     case DictionaryFormat::Substitution:
       return LinesOfOutlineText(ConvertSubstitutionLines(ReadTextLines(path)), path);
+    // A dictionary of another program converts to any format as far as an outline holds it.
     case DictionaryFormat::Liwc:
-      return ReadLiwcDictionary(ReadWholeFile(path), log);
+      return WithinOutlineLimits(ReadLiwcDictionary(ReadWholeFile(path), log), log);
     case DictionaryFormat::Yaml:
-      return ReadYamlDictionary(ReadWholeFile(path), log);
+      return WithinOutlineLimits(ReadYamlDictionary(ReadWholeFile(path), log), log);
     case DictionaryFormat::Csv:
-      return ReadCsvDictionary(ReadWholeFile(path), log);
+      return WithinOutlineLimits(ReadCsvDictionary(ReadWholeFile(path), log), log);
     case DictionaryFormat::Unknown:
       break;
   }

@@ -206,11 +206,10 @@ std::vector<OutlineLine> OutlineLinesOf(const Outline &outline) {
   return lines;
 }
 
-std::vector<std::string> OutlineTextOf(const std::vector<OutlineLine> &lines, ConversionLog &log) {
-  std::vector<std::string> text;
-  text.reserve(lines.size());
+std::vector<OutlineLine> WithinOutlineLimits(std::vector<OutlineLine> lines, ConversionLog &log) {
+  std::size_t kept = 0;
   int skipBelow = -1;  // the depth of a node left out: its sub-tree goes with it
-  for (const OutlineLine &line : lines) {
+  for (OutlineLine &line : lines) {
     if (skipBelow >= 0 && line.Depth > skipBelow) continue;
     skipBelow = -1;
     if (line.Depth >= Outline::MaxLevel) {
@@ -219,15 +218,24 @@ std::vector<std::string> OutlineTextOf(const std::vector<OutlineLine> &lines, Co
       skipBelow = line.Depth;
       continue;
     }
-    std::string saved = std::string(static_cast<std::size_t>(line.Depth), '\t') + line.Text;
-    if (saved.size() > Outline::MaxLineLength) {
+    if (static_cast<std::size_t>(line.Depth) + line.Text.size() > Outline::MaxLineLength) {
       log.LeaveOut(line.SourceLine,
                    "a line longer than " + std::to_string(Outline::MaxLineLength) + " characters");
       skipBelow = line.Depth;
       continue;
     }
-    text.push_back(std::move(saved));
+    if (&lines[kept] != &line) lines[kept] = std::move(line);  // never onto itself
+    ++kept;
   }
+  lines.resize(kept);
+  return lines;
+}
+
+std::vector<std::string> OutlineTextOf(const std::vector<OutlineLine> &lines, ConversionLog &log) {
+  std::vector<std::string> text;
+  text.reserve(lines.size());
+  for (const OutlineLine &line : WithinOutlineLimits(lines, log))
+    text.push_back(std::string(static_cast<std::size_t>(line.Depth), '\t') + line.Text);
   return text;
 }
 

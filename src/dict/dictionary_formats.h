@@ -104,8 +104,10 @@ std::vector<OutlineLine> ReadOutlineFile(const std::string &path);
 // The outline lines of a loaded outline, numbered as the saved file would number them.
 class Outline;
 std::vector<OutlineLine> OutlineLinesOf(const Outline &outline);
-// The ".CAT" text lines of outline lines (depth TABs and the text). A line longer than a ".CAT"
-// line may be is left out and reported, with the nodes under it.
+// The outline lines an outline holds: a node deeper than its levels, or whose line would be
+// longer than a ".CAT" line may be, is left out and reported, with the nodes under it.
+std::vector<OutlineLine> WithinOutlineLimits(std::vector<OutlineLine> lines, ConversionLog &log);
+// The ".CAT" text lines of outline lines (depth TABs and the text), within the outline's limits.
 std::vector<std::string> OutlineTextOf(const std::vector<OutlineLine> &lines, ConversionLog &log);
 
 // Walks outline lines in order for a writer of another format. Every format of another program

@@ -7,6 +7,7 @@
 
 #include "core/text.h"
 #include "dict/dictionary_files.h"
+#include "dict/outline.h"
 
 namespace kelvanor::dict {
 
@@ -155,6 +156,14 @@ class LiwcReader {
       }
       category.Parent = Open[static_cast<std::size_t>(depth) - 1];
     }
+    // Nothing deeper than an outline holds: this also keeps a chain of parent numbers from
+    // nesting without end.
+    const int level = category.Parent < 0 ? 0 : LevelOf(category.Parent) + 1;
+    if (level >= Outline::MaxLevel) {
+      Log.LeaveOut(lineNo, "category " + std::to_string(number) + " lies deeper than " +
+                               std::to_string(Outline::MaxLevel) + " levels");
+      return;
+    }
     const int index = static_cast<int>(Categories.size());
     if (category.Parent >= 0)
       Categories[static_cast<std::size_t>(category.Parent)].Children.push_back(index);
@@ -163,7 +172,7 @@ class LiwcReader {
     ByNumber[number] = index;
     Categories.push_back(std::move(category));
     // Indentation counts from the category's place in the tree, whichever way it was nested.
-    Open.resize(static_cast<std::size_t>(LevelOf(index)));
+    Open.resize(static_cast<std::size_t>(level));
     Open.push_back(index);
   }
 

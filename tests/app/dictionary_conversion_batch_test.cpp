@@ -110,6 +110,8 @@ TEST(ConvertDictionaryArgumentsTest, OptionsMayStandAnywhereAndDashesEndThem) {
   ASSERT_TRUE(ParseConvertDictionaryArguments({"--", "--odd.dic", "B.CAT"}, parsed, error));
   EXPECT_EQ(parsed.In, "--odd.dic");
   EXPECT_FALSE(parsed.Lenient);
+  ASSERT_TRUE(ParseConvertDictionaryArguments({"--help"}, parsed, error));
+  EXPECT_TRUE(parsed.Help);
 }
 
 }  // namespace

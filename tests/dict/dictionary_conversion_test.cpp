@@ -129,6 +129,36 @@ TEST(ReadFormat, RefusesFilesThatAreNotOfTheirFormat) {
   }
 }
 
+// Nesting deeper than an outline holds (ten levels) is left out, however deep it goes.
+TEST(ReadFormat, LeavesOutWhatLiesDeeperThanAnOutline) {
+  const std::string folder = FreshFolder();
+  std::string dic = "%\n";
+  for (int i = 1; i <= 2000; ++i)  // each category's parent is the one before it
+    dic += std::to_string(i) + "\tC" + std::to_string(i) +
+           (i > 1 ? "\t" + std::to_string(i - 1) : "") + "\n";
+  dic += "%\nword\t9\nlost\t10\n";
+  std::string yaml;
+  for (int i = 0; i < 12; ++i) yaml += std::string(2 * i, ' ') + "c" + std::to_string(i) + ":\n";
+  yaml += std::string(24, ' ') + "- lost\nother:\n  - kept\n";
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "A\\";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"DEEP.dic", dic},
+      {"DEEP.yaml", yaml},
+      {"DEEP.csv", "category,entry\nA\\B,kept\n" + deep + "A,lost\n"},
+  };
+  for (const auto &[name, content] : cases) {
+    WriteAll(folder + "/" + name, content);
+    ConversionLog log;
+    const std::vector<OutlineLine> lines = ReadDictionary(folder + "/" + name, log);
+    EXPECT_GT(log.LeftOut, 0) << name;
+    ASSERT_FALSE(lines.empty()) << name;
+    for (const OutlineLine &line : lines) EXPECT_LT(line.Depth, Outline::MaxLevel) << name;
+    // What lies within the levels is kept.
+    EXPECT_NE(WordNodeOf(lines.back().Text), std::nullopt) << name;
+  }
+}
+
 // One outline with everything a format may lack, written in each format: what is left out is
 // reported with its .CAT line, weights are counted, and reading the file back gives the outline
 // that format can hold.
