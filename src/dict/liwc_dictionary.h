@@ -12,8 +12,17 @@
 //   apple*	2
 //   ice cream	1	3
 //
-// makes the outline FOOD / FRUIT / APPLE* (1), then DRINK / ICE_CREAM (1) and ICE_CREAM (1)
-// under FOOD (an entry in several categories becomes one entry under each).
+// makes the outline (each level one TAB further in)
+//
+//   FOOD
+//       FRUIT
+//           APPLE* (1)
+//       DRINK
+//           ICE_CREAM (1)
+//       ICE_CREAM (1)
+//
+// (an entry in several categories becomes one entry under each; a category's own entries
+// follow its sub-categories).
 //
 // Header lines: a category number, then its name. A category nests under another either by
 // indentation (one TAB more than the category it belongs to, as in "2" above) or by a last field

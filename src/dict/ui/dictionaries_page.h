@@ -89,7 +89,7 @@ class TDictionariesPage : public QWidget {
   QCheckBox *ViewDef = nullptr;
   QPushButton *MaxButton = nullptr;
   QPushButton *MinButton = nullptr;
-  // The inclusion viewer's pop-up menu: "Save as…" writes the dictionary in any format.
+  // The inclusion viewer's pop-up menu: "Save as..." writes the dictionary in any format.
   QMenu *InclusionMenu = nullptr;
   QAction *SaveAsAction = nullptr;
 
