@@ -71,24 +71,6 @@ DictionaryFormat FormatOfPath(const std::string &path) {
   return DictionaryFormat::Unknown;
 }
 
-std::string FormatName(DictionaryFormat format) {
-  switch (format) {
-    case DictionaryFormat::Outline:
-      return ".CAT";
-    case DictionaryFormat::Substitution:
-      return ".SUB";
-    case DictionaryFormat::Liwc:
-      return ".dic";
-    case DictionaryFormat::Yaml:
-      return "YAML";
-    case DictionaryFormat::Csv:
-      return "CSV";
-    case DictionaryFormat::Unknown:
-      break;
-  }
-  return "unknown";
-}
-
 std::optional<WordNode> WordNodeOf(const std::string &text) {
   const std::size_t open = text.find(" (");
   if (open == std::string::npos) return std::nullopt;

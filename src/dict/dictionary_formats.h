@@ -32,8 +32,6 @@ enum class DictionaryFormat {
 
 // By extension, in any case.
 DictionaryFormat FormatOfPath(const std::string &path);
-// The name used in messages: ".CAT", ".dic", "YAML", "CSV", ".SUB".
-std::string FormatName(DictionaryFormat format);
 
 // One node of an outline: Depth 0 is a top-level node; Text is the node as a ".CAT" line holds it
 // ("FRUIT", "APPLE* (1)"); SourceLine is the line of the file it was read from (0 when none).
