@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +64,10 @@ struct ReadCase {
   std::vector<Expected> Messages;
   int LeftOut;
 };
+
+void PrintTo(const ReadCase &c, std::ostream *out) {
+  *out << c.File;
+}
 
 class ReadFormat : public ::testing::TestWithParam<ReadCase> {};
 
@@ -168,6 +173,10 @@ struct WriteCase {
   int LeftOut;
   std::vector<std::string> ReadBack;
 };
+
+void PrintTo(const WriteCase &c, std::ostream *out) {
+  *out << c.Extension;
+}
 
 class WriteFormat : public ::testing::TestWithParam<WriteCase> {};
 
