@@ -9,6 +9,7 @@
 
 #include "app/options.h"
 #include "app/variable_info.h"
+#include "cluster/cluster_state.h"
 #include "engine/engine_lists.h"
 #include "xbase/index_order.h"
 #include "xbase/table.h"
@@ -70,6 +71,10 @@ struct Session {
   // --- Engine lists -----------------------------------------------------------------------
   // The dictionary model and viewers, the counted lists, the per-record rows and the run totals.
   engine::EngineLists Engine;
+
+  // --- Clustering and maps ------------------------------------------------------------------
+  // The working folder of the similarity and clustering runs, their flags and last results.
+  cluster::ClusterState Cluster;
 };
 
 // Results are stale: the next visit of a result page counts again; "Recount" is enabled.
