@@ -15,6 +15,9 @@
 #include "app/settings_store.h"
 #include "app/startup.h"
 #include "app/variable_info.h"
+#include "cluster/cluster_dictionary.h"
+#include "cluster/cluster_run.h"
+#include "cluster/work_folder.h"
 #include "dict/dictionary_choice.h"
 #include "engine/counting_run.h"
 #include "output/report_writer.h"
@@ -24,7 +27,101 @@ namespace kelvanor::app {
 namespace {
 
 constexpr const char *Usage =
-    "usage: kelvanor --batch [--report FILE] [--seed N] DATA TEXTVAR... [/ CROSSVAR...]\n";
+    "usage: kelvanor --batch [--report FILE] [--seed N] [--coefficient N [--clusters K]\n"
+    "                [--workdir DIR] [--save-clusters FILE]] DATA TEXTVAR... [/ CROSSVAR...]\n"
+    "  --coefficient N      cluster analysis with index N: 1 Jaccard, 2 Sorensen, 3 Ochiai,\n"
+    "                       4 cosine, 5 inclusion\n"
+    "  --clusters K         number of clusters (1 to the number of items)\n"
+    "  --workdir DIR        working folder of the cluster files, kept after the run\n"
+    "  --save-clusters FILE the clusters saved as a categorization dictionary\n";
+
+// The options of the cluster analysis that take a value.
+constexpr const char *ClusterOptions[] = {"--coefficient", "--clusters", "--workdir",
+                                          "--save-clusters"};
+
+bool IsClusterOption(const std::string &name) {
+  return std::find(std::begin(ClusterOptions), std::end(ClusterOptions), name) !=
+         std::end(ClusterOptions);
+}
+
+// A whole number from `low` to `high`.
+std::optional<int> WholeNumber(const std::string &text, int low, int high) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < low ||
+      value > high)
+    return std::nullopt;
+  return value;
+}
+
+bool ParseClusterOption(const std::string &name, const std::string &value, BatchArguments &parsed,
+                        std::string &error) {
+  if (name == "--coefficient") {
+    parsed.Coefficient = WholeNumber(value, 1, 5);
+    if (!parsed.Coefficient)
+      error = "--coefficient needs a number from 1 to 5, not \"" + value + "\"";
+  } else if (name == "--clusters") {
+    parsed.Clusters = WholeNumber(value, 1, 1 << 30);
+    if (!parsed.Clusters) error = "--clusters needs a number from 1 up, not \"" + value + "\"";
+  } else if (value.empty()) {
+    error = "option " + name + " needs a " + (name == "--workdir" ? "folder" : "file") + " name";
+  } else if (name == "--workdir") {
+    parsed.WorkDir = value;
+  } else {
+    parsed.SaveClusters = value;
+  }
+  return error.empty();
+}
+
+// A path given on the command line, taken from the folder the program was started in.
+std::string FromStartFolder(const std::string &path, const Session &session) {
+  if (path.empty() || path.front() == '/') return path;
+  return (std::filesystem::path(session.StartFolder) / path).string();
+}
+
+// What the "&Dendrogram" page does when shown, then the number of clusters and the saved
+// dictionary. False after an error (shown).
+bool RunClusterAnalysis(const BatchArguments &arguments, Session &session, Options &options,
+                        UserInterface &ui) {
+  cluster::ClusterState &state = session.Cluster;
+  options.Coefficient = *arguments.Coefficient - 1;
+  try {
+    if (!arguments.WorkDir.empty())
+      cluster::UseGivenWorkFolder(state, FromStartFolder(arguments.WorkDir, session));
+  } catch (const std::exception &e) {
+    ui.ShowError(e.what());
+    return false;
+  }
+  const cluster::ClusterPagePlan plan = cluster::PlanClusterPage(session, 1);
+  const cluster::PageChangeResult result = cluster::CarryOutClusterPage(
+      session, options, ui, plan,
+      [&] { return engine::CountWords(session, options, ui) == engine::RunOutcome::Completed; });
+  if (!result.Proceed) {
+    if (result.Result == cluster::RunResult::NothingToDo)
+      ui.ShowError("No item is included: there is nothing to cluster.");
+    return false;
+  }
+  const int n = static_cast<int>(state.ItemTexts.size());
+  if (arguments.Clusters && n >= 2) {
+    if (*arguments.Clusters > n) {
+      ui.ShowError("--clusters needs a number from 1 to " + std::to_string(n) +
+                   ", the number of items");
+      return false;
+    }
+    cluster::SetClusterCount(state, *arguments.Clusters);
+  }
+  if (!arguments.SaveClusters.empty()) {
+    try {
+      cluster::SaveClusterDictionary(FromStartFolder(arguments.SaveClusters, session),
+                                     state.ItemTexts, state.Membership, state.ClusterCount,
+                                     session.Engine.Dictionary.InclusionDict);
+    } catch (const std::exception &e) {
+      ui.ShowError(e.what());
+      return false;
+    }
+  }
+  return true;
+}
 
 // What a script may rely on after a batch run; printed with the usage text.
 constexpr const char *ExitCodes =
@@ -135,7 +232,7 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
       name = a.substr(0, equals);
       value = a.substr(equals + 1);
     }
-    if (name != "--report" && name != "--seed") {
+    if (name != "--report" && name != "--seed" && !IsClusterOption(name)) {
       error = "unknown option " + name;
       return false;
     }
@@ -146,7 +243,9 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
       }
       value = arguments[++i];
     }
-    if (name == "--report") {
+    if (IsClusterOption(name)) {
+      if (!ParseClusterOption(name, value, parsed, error)) return false;
+    } else if (name == "--report") {
       if (value.empty()) {
         error = "option --report needs a file name";
         return false;
@@ -163,6 +262,11 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
     }
   }
   parsed.Program.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+  if (!parsed.Coefficient &&
+      (parsed.Clusters || !parsed.WorkDir.empty() || !parsed.SaveClusters.empty())) {
+    error = "--clusters, --workdir and --save-clusters need --coefficient";
+    return false;
+  }
   const CommandLineResult line = ParseCommandLine(parsed.Program);
   if (!line.Valid) {
     error = line.Error.empty() ? "a data file and a text variable are needed" : line.Error;
@@ -209,6 +313,8 @@ int RunBatch(int argc, char **argv) {
   int status = outcome == engine::RunOutcome::Completed ? BatchOk : BatchFailed;
   // On failure, standard error says what became of the report.
   std::string reportState = "no report was written";
+  if (status == BatchOk && parsed.Coefficient && !RunClusterAnalysis(parsed, session, options, ui))
+    status = BatchFailed;
   if (status == BatchOk) {
     // "Close": the option file, then the report when a word was counted.
     SaveOptionFileWarning(session, options);
@@ -217,7 +323,13 @@ int RunBatch(int argc, char **argv) {
       status = BatchNothingCounted;
     } else {
       try {
-        const output::ReportWriter writer;
+        output::ReportWriter writer;
+        if (parsed.Coefficient) {
+          // The dendrogram's box is checked: current clustering results exist.
+          writer.AddSection(std::make_unique<cluster::DendrogramSection>(
+              [&] { cluster::RunClusterAnalysis(session, options, ui); }));
+          writer.AddSection(std::make_unique<cluster::ClusterAnalysisSection>());
+        }
         const std::vector<std::string> lines =
             writer.Build(output::ReportContext{session, options}, output::ReportSelection{});
         if (reportPath == "-") {

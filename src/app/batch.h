@@ -6,7 +6,9 @@
 // and the report with every section checked ("KELVANOR.OUT" in the program folder by default,
 // FILE relative to the folder the program was started in, "-" for standard output). Questions
 // are answered the way that changes nothing (Ignore, No, Cancel); errors and messages go to
-// standard error. No Qt here.
+// standard error. With --coefficient the cluster analysis runs after the counting run, as the
+// dendrogram window's "&Dendrogram" page would, and the report gets its " Dendrogram" section and
+// the batch-only " Cluster analysis" section. No Qt here.
 
 #include <cstdint>
 #include <optional>
@@ -30,6 +32,12 @@ struct BatchArguments {
   std::string Report;                // empty: "KELVANOR.OUT" in the program folder
   std::optional<uint32_t> Seed;      // fixes the random sample
   std::vector<std::string> Program;  // DATA TEXTVAR... [/ CROSSVAR...]
+  // The cluster analysis: the index code (1-5), the number of clusters, the working folder
+  // (kept after the run) and the file the clusters are saved to as a dictionary.
+  std::optional<int> Coefficient;
+  std::optional<int> Clusters;
+  std::string WorkDir;
+  std::string SaveClusters;
 };
 
 // Splits the arguments after "--batch". False with a message for an unknown option, a missing

@@ -6,6 +6,7 @@
 
 #include "app/settings_store.h"
 #include "app/user_interface.h"
+#include "cluster/work_folder.h"
 #include "core/ini_file.h"
 #include "core/text.h"
 
@@ -136,6 +137,8 @@ bool PrepareProcess(Session &session, UserInterface &ui, const std::string &exec
     session.WindowsFolder = folders.WindowsFolder;
     session.ProgramFolder = folders.ProgramFolder;
     session.TempFolder = folders.TempFolder;
+    // The run folders of processes that ended without removing them.
+    cluster::RemoveStaleWorkFolders(session.TempFolder);
   } catch (const std::exception &failure) {
     ui.ShowError(failure.what());
     return false;
