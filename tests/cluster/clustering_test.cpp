@@ -2,6 +2,8 @@
 // sample corpus (tests/data/cluster/make_expected.py), and the literal scan on tied values;
 // leaf order, default number of clusters, membership, colours and the text trees.
 
+#include "cluster/clustering.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include <set>
 #include <sstream>
 
-#include "cluster/clustering.h"
 #include "cluster/dendrogram_text.h"
 #include "core/file_io.h"
 
@@ -153,16 +154,35 @@ std::string Ascii(const std::vector<std::string> &lines) {
   for (const std::string &line : lines) {
     for (const char c : line) {
       switch (c) {
-        case box::Horizontal: out += '-'; break;
-        case box::Vertical: out += '|'; break;
-        case box::DownLeft: out += '7'; break;
-        case box::UpLeft: out += 'J'; break;
-        case box::VerticalLeft: out += '{'; break;
-        case box::VerticalRight: out += '}'; break;
-        case box::Cross: out += '+'; break;
-        case box::DownRight: out += 'r'; break;
-        case box::DownHorizontal: out += 'T'; break;
-        default: out += c;
+        case box::Horizontal:
+          out += '-';
+          break;
+        case box::Vertical:
+          out += '|';
+          break;
+        case box::DownLeft:
+          out += '7';
+          break;
+        case box::UpLeft:
+          out += 'J';
+          break;
+        case box::VerticalLeft:
+          out += '{';
+          break;
+        case box::VerticalRight:
+          out += '}';
+          break;
+        case box::Cross:
+          out += '+';
+          break;
+        case box::DownRight:
+          out += 'r';
+          break;
+        case box::DownHorizontal:
+          out += 'T';
+          break;
+        default:
+          out += c;
       }
     }
     out += "\n";

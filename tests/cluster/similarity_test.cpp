@@ -1,11 +1,12 @@
 // The similarity stage: which items take part, the pair counts by unit and the five
 // coefficients, against counts and coefficients worked out by hand.
 
+#include "cluster/similarity.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "cluster/similarity.h"
 #include "core/numbers.h"
 #include "engine/record_rows.h"
 
@@ -27,8 +28,8 @@ void AddRecord(RecordRowList &rows, uint32_t record, const std::vector<Row> &ite
   rows.BeginRecord(record, "", textVariables);
   rows.Append(RecordRowList::MarkerId, 1, 0, 5, 0);
   for (const Row &row : items) {
-    const auto id = static_cast<int32_t>(
-        std::find(Names.begin(), Names.end(), row.Item) - Names.begin());
+    const auto id =
+        static_cast<int32_t>(std::find(Names.begin(), Names.end(), row.Item) - Names.begin());
     rows.SetItem(id, row.Item);
     rows.Append(id, row.Variable, row.Unit, row.Frequency, 0);
   }
@@ -109,8 +110,7 @@ TEST(Similarity, WordWindowCountsPairsOfOccurrencesAndCoefficientsStayWithinOne)
   // "i j i j i j": five adjacent pairs, three occurrences each. The pair count stays 5 in
   // "CROSS.DAT"; the coefficient uses a = min(5, 3, 3), so it is 1, not 5.
   RecordRowList alternating;
-  AddRecord(alternating, 1,
-            {{"I", 1}, {"J", 2}, {"I", 3}, {"J", 4}, {"I", 5}, {"J", 6}});
+  AddRecord(alternating, 1, {{"I", 1}, {"J", 2}, {"I", 3}, {"J", 4}, {"I", 5}, {"J", 6}});
   for (const auto code : {SimilarityCoefficient::Jaccard, SimilarityCoefficient::Sorensen,
                           SimilarityCoefficient::Ochiai, SimilarityCoefficient::Inclusion}) {
     PairCounter counter = Count(alternating, items, code, 1);
@@ -157,16 +157,29 @@ TEST(Similarity, StoppingTheRowPassAndItemsWithoutRows) {
   RecordRowList rows;
   for (uint32_t r = 1; r <= 40; ++r) AddRecord(rows, r, {{"A"}, {"B"}});
   PairCounter counter(3, SimilarityCoefficient::Jaccard, 0);
-  EXPECT_FALSE(CountPairs(rows, {"A", "B", "C"}, counter,
-                          [](std::size_t, std::size_t) { return false; }));
+  EXPECT_FALSE(
+      CountPairs(rows, {"A", "B", "C"}, counter, [](std::size_t, std::size_t) { return false; }));
   PairCounter full(3, SimilarityCoefficient::Jaccard, 0);
   ASSERT_TRUE(CountPairs(rows, {"A", "B", "C"}, full, {}));
   EXPECT_EQ(FirstItemWithoutRows(full), 3);
 }
 
 TEST(Similarity, NumberTextMatchesTheGeneralFormat) {
-  std::vector<double> values = {0, 1, -1, 0.5, 1.0 / 3, 2.0 / 3, 1e-4, 9.99e-5, 1e-5, 1.5e-7,
-                                123456789012345.0, 1e15, 2e20, std::sqrt(2.0), 0.1 + 0.2};
+  std::vector<double> values = {0,
+                                1,
+                                -1,
+                                0.5,
+                                1.0 / 3,
+                                2.0 / 3,
+                                1e-4,
+                                9.99e-5,
+                                1e-5,
+                                1.5e-7,
+                                123456789012345.0,
+                                1e15,
+                                2e20,
+                                std::sqrt(2.0),
+                                0.1 + 0.2};
   uint64_t seed = 7;
   for (int i = 0; i < 2000; ++i) {
     seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;

@@ -20,6 +20,8 @@
 #include "app/page_change.h"
 #include "app/settings_store.h"
 #include "app/ui/options_page.h"
+#include "cluster/cluster_run.h"
+#include "cluster/ui/dendrogram_window.h"
 #include "dict/dictionary_choice.h"
 #include "dict/dictionary_files.h"
 #include "dict/ui/dictionaries_page.h"
@@ -66,11 +68,19 @@ TForm1::TForm1(const std::vector<std::string> &arguments, QWidget *parent)
     BottomPanel->repaint();
   });
   OutputDlg = new output::ui::TOutputDlg(this);
+  Dendrogram =
+      new cluster::ui::TDendrogram({Ses, Opt, UiImpl,
+                                    [this] {
+                                      const auto outcome = WordCountPage->CountWords();
+                                      return outcome && *outcome == engine::RunOutcome::Completed;
+                                    }},
+                                   this);
   AllTotal = [this] { return static_cast<long long>(Ses.Engine.Totals.AllTotal); };
   OutputOfferFor = [this] {
     output::ui::OutputOffer offer;
     offer.FrequencyMatrixText = output::FrequencyMatrixSection::Description(Opt);
     offer.KwicListBuilt = Ses.KwicListBuilt;
+    offer.ClusteringCurrent = Ses.Cluster.MatrixCurrent;
     return offer;
   };
   WriteReport = [this](const output::ui::OutputChoice &choice) { WriteHostReport(choice); };
@@ -114,6 +124,9 @@ void TForm1::BuildPages() {
 
   engine::ui::WordCountPageContext wordContext{Ses, Opt, UiImpl, Dict->Editor,
                                                DictionariesPage->ChangeToDlg};
+  wordContext.TreeMap = [this] {
+    if (Dendrogram) Dendrogram->Open();
+  };
   // While a run lets window messages through, only Stop is honoured: no other page can be
   // turned to or edited.
   wordContext.RunStateChanged = [this](bool running) {
@@ -368,6 +381,8 @@ void TForm1::WriteHostReport(const output::ui::OutputChoice &choice) {
     if (!chosen) selection.Unchecked.push_back(caption);
   try {
     output::ReportWriter writer;
+    writer.AddSection(std::make_unique<cluster::DendrogramSection>(
+        [this] { cluster::RunClusterAnalysis(Ses, Opt, Dendrogram->WindowUi()); }));
     output::ReportWriter::WriteFile(Ses.ProgramFolder + HostReportName,
                                     writer.Build(output::ReportContext{Ses, Opt}, selection));
   } catch (const std::exception &error) {

@@ -35,6 +35,9 @@ class TDictionariesPage;
 namespace kelvanor::engine::ui {
 class TWordCountPage;
 }
+namespace kelvanor::cluster::ui {
+class TDendrogram;
+}
 
 namespace kelvanor::app::ui {
 
@@ -106,6 +109,7 @@ class TForm1 : public QMainWindow {
   QPushButton *BitBtn2 = nullptr;  // "&Close"
   QPushButton *BitBtn3 = nullptr;  // "Cancel"
   output::ui::TOutputDlg *OutputDlg = nullptr;
+  cluster::ui::TDendrogram *Dendrogram = nullptr;  // "Dendrogram & Concept maps"
 
  protected:
   void showEvent(QShowEvent *event) override;
