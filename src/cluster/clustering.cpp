@@ -40,25 +40,37 @@ std::vector<Merge> Agglomerate(std::vector<double> &s, int n, bool distance,
   for (int i = 1; i <= n + 1; ++i) previous[std::size_t(i)] = i - 1;
   const int end = n + 1;
 
+  // Each row's best partner among the later active labels (ties to the later label). A stale
+  // row's value is only a bound: its partner left or its value to the joined cluster fell, and
+  // since a joined value is a weighted mean of two values the row had, its best can only have
+  // got worse. A stale row is searched again only when its bound reaches the top.
   std::vector<Best> best(un + 1, Best{none, 0});
+  std::vector<char> stale(un + 1, 0);
   auto scanRow = [&](int a) {
     Best b{none, 0};
     for (int x = next[std::size_t(a)]; x != end; x = next[std::size_t(x)])
       if (takes(at(a, x), b.Value)) b = {at(a, x), x};
     best[std::size_t(a)] = b;
+    stale[std::size_t(a)] = 0;
   };
   for (int a = 1; a <= n; a = next[std::size_t(a)]) scanRow(a);
 
   for (int step = 1; step < n; ++step) {
     if (progress && step % 2 == 1) progress(static_cast<int>(int64_t(step) * 100 / (n - 1)));
-    // The best row best; ties to the later row.
+    // The best row best; ties to the later row. A stale row on top is searched again first.
     int A = 0;
     double value = none;
-    for (int a = next[0]; a != end; a = next[std::size_t(a)])
-      if (best[std::size_t(a)].Partner != 0 && takes(best[std::size_t(a)].Value, value)) {
-        A = a;
-        value = best[std::size_t(a)].Value;
-      }
+    for (;;) {
+      A = 0;
+      value = none;
+      for (int a = next[0]; a != end; a = next[std::size_t(a)])
+        if (best[std::size_t(a)].Partner != 0 && takes(best[std::size_t(a)].Value, value)) {
+          A = a;
+          value = best[std::size_t(a)].Value;
+        }
+      if (A == 0 || !stale[std::size_t(A)]) break;
+      scanRow(A);
+    }
     if (A == 0) break;  // values beyond the sentinels: nothing the scan would take
     const int B = best[std::size_t(A)].Partner;
     const double nA = size[std::size_t(A)], nB = size[std::size_t(B)];
@@ -75,16 +87,24 @@ std::vector<Merge> Agglomerate(std::vector<double> &s, int n, bool distance,
     next[std::size_t(previous[std::size_t(B)])] = next[std::size_t(B)];
     previous[std::size_t(next[std::size_t(B)])] = previous[std::size_t(B)];
 
-    // Rows whose best partner may have changed: A itself, rows that pointed at A or B, and rows
-    // before A whose value to A now beats their best.
     scanRow(A);
-    for (int x = next[0]; x != end; x = next[std::size_t(x)]) {
+    for (int x = next[0]; x != end && x < B; x = next[std::size_t(x)]) {
       if (x == A) continue;
       Best &b = best[std::size_t(x)];
-      if (b.Partner == A || b.Partner == B)
-        scanRow(x);
-      else if (x < A && takes(at(x, A), b.Value) && (at(x, A) != b.Value || A > b.Partner))
-        b = {at(x, A), A};
+      if (b.Partner == A || b.Partner == B) {
+        stale[std::size_t(x)] = 1;  // the bound stays: the new value is no better
+      } else if (x < A && takes(at(x, A), b.Value)) {
+        const bool strictlyBetter = at(x, A) != b.Value;
+        if (stale[std::size_t(x)]) {
+          // Beating the bound makes A the best; an equal value leaves the bound as it is.
+          if (strictlyBetter) {
+            b = {at(x, A), A};
+            stale[std::size_t(x)] = 0;
+          }
+        } else if (strictlyBetter || A > b.Partner) {
+          b = {at(x, A), A};
+        }
+      }
     }
   }
   return merges;

@@ -104,13 +104,13 @@ std::unordered_map<std::string, int32_t> IndexOfItems(const std::vector<std::str
 std::vector<uint32_t> RecordOrder(const engine::RecordRowList &rows) {
   const std::size_t total = std::size_t(rows.Count());
   uint32_t maxRecord = 0;
-  for (std::size_t i = 0; i < total; ++i)
-    maxRecord = std::max(maxRecord, rows.RecordNumber(int(i)));
-  std::vector<bool> seen(std::size_t(maxRecord) + 1, false);
+  std::vector<bool> seen;
   bool grouped = true;
-  for (std::size_t i = 0; i < total && grouped; ++i) {
+  for (std::size_t i = 0; i < total; ++i) {
     const uint32_t record = rows.RecordNumber(int(i));
-    if (i > 0 && record == rows.RecordNumber(int(i - 1))) continue;
+    maxRecord = std::max(maxRecord, record);
+    if (!grouped || (i > 0 && record == rows.RecordNumber(int(i - 1)))) continue;
+    if (record >= seen.size()) seen.resize(std::size_t(record) * 2 + 1, false);
     if (seen[record]) grouped = false;
     seen[record] = true;
   }

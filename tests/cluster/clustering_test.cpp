@@ -56,8 +56,8 @@ TEST(Clustering, TextbookUpgmaInBothModes) {
 
 TEST(Clustering, FastSearchJoinsAsTheLiteralScanTiesIncluded) {
   std::mt19937 random(19);
-  for (int trial = 0; trial < 60; ++trial) {
-    const int n = 2 + trial % 23;
+  for (int trial = 0; trial < 70; ++trial) {
+    const int n = trial < 60 ? 2 + trial % 23 : 90;
     const bool distance = trial % 2 == 1;
     // Values from a small set, so that equal values (ties) are everywhere.
     std::vector<double> s(std::size_t(n * n), 0);
