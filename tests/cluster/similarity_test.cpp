@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "core/numbers.h"
 #include "engine/record_rows.h"
+#include "xbase/table.h"
 
 namespace kelvanor::cluster {
 namespace {
@@ -190,6 +193,35 @@ TEST(Similarity, NumberTextMatchesTheGeneralFormat) {
     std::string text;
     AppendGeneral(text, v);
     EXPECT_EQ(text, core::FormatGeneral(v)) << v;
+  }
+}
+
+TEST(Similarity, DiskRowsCountAsTheRowsInMemory) {
+  const char *out = std::getenv("KELVANOR_TEST_OUT");
+  const std::filesystem::path folder =
+      std::filesystem::path(out ? out : "/tmp/kelvanor-tests") / "cluster-disk";
+  std::filesystem::create_directories(folder);
+  auto table = xbase::Table::Create((folder / "WORDREC.DBF").string(),
+                                    {{"RECORDNO", xbase::FieldType::Numeric, 6, 0},
+                                     {"WORDS", xbase::FieldType::Character, 30, 0},
+                                     {"FREQ", xbase::FieldType::Numeric, 6, 0},
+                                     {"WORDNO", xbase::FieldType::Numeric, 6, 0}});
+  const RecordRowList memory = HandFixture();
+  for (int i = 0; i < memory.Count(); ++i) {
+    table->Append();
+    table->SetFieldNumber(0, memory.RecordNumber(i));
+    table->SetFieldText(1, memory.Item(i));
+    table->SetFieldNumber(2, memory.GetValue(i, 1));
+    table->SetFieldNumber(3, memory.Unit(i));
+    table->Post();
+  }
+  const std::vector<std::string> items = {"A", "B", "C"};
+  for (const auto code : {SimilarityCoefficient::Jaccard, SimilarityCoefficient::CosineFrequency}) {
+    PairCounter fromMemory = Count(memory, items, code);
+    PairCounter fromDisk(3, code, 0);
+    ASSERT_TRUE(CountPairs(*table, items, fromDisk, {}));
+    EXPECT_EQ(fromDisk.CountData(), fromMemory.CountData());
+    EXPECT_EQ(Coefficients(fromDisk, code), Coefficients(fromMemory, code));
   }
 }
 

@@ -296,8 +296,8 @@ QWidget *TDendrogram::BuildOptionsPage() {
   });
   connect(WindowWord, &QSpinBox::valueChanged, this, [this](int value) {
     if (Updating) return;
+    // The rows keep word positions whatever the window: only the pairs change.
     Ctx.Options.WindowWord = value;
-    Ctx.Session.RecountPending = true;
     ClearComputed();
   });
   connect(Coefficient, &QComboBox::activated, this, [this](int index) {
