@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -222,6 +223,29 @@ TEST(DendrogramText, ThreeItemsInBothTrees) {
             "\n"
             "          1.08.0E-1 0.64.0E-1 0.2 0.0\n");
   EXPECT_EQ(trees.Merges, (std::vector<std::string>{"alpha\tgamma\t1.000", "alpha\tbeta\t0.500"}));
+}
+
+// Six items joined in pairs, then the pairs: both trees of both modes against the golden file,
+// checked by hand column by column (similarity, width 70: L = 11, T = 59, G = 59/6; tree 1 at
+// columns 21, 31, 41, 50, 60; tree 2 at 16, 21, 26, 36, 50 for the levels 0.9 ... 0.2; distance
+// tree 2 at 17, 23, 29, 42, 60 for 0.1 ... 0.8 of a largest distance 0.8; scale ticks at 21, 31,
+// 40, 50). Box characters are written - | 7 J { } + r T.
+TEST(DendrogramText, SixItemsInBothModesMatchTheGoldenTrees) {
+  const std::vector<std::string> items = {"one", "two", "three", "four", "five", "six"};
+  const std::vector<Merge> similarity = {
+      {1, 2, 0.9}, {3, 4, 0.8}, {5, 6, 0.7}, {1, 3, 0.5}, {1, 5, 0.2}};
+  const std::vector<Merge> distance = {
+      {1, 2, 0.1}, {3, 4, 0.2}, {5, 6, 0.3}, {1, 3, 0.5}, {1, 5, 0.8}};
+  std::string drawn;
+  for (const bool d : {false, true}) {
+    const std::vector<Merge> &merges = d ? distance : similarity;
+    const TextTrees trees = DrawTrees(items, LeafOrder(6, merges), merges, d, 70);
+    drawn += std::string("== ") + (d ? "distance" : "similarity") + " CL1\n" + Ascii(trees.Tree1);
+    drawn += "== CL2\n" + Ascii(trees.Tree2);
+  }
+  std::ifstream in(DataPath("six_items_trees.txt"), std::ios::binary);
+  const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(drawn, golden);
 }
 
 TEST(DendrogramText, CosineDistancesOfZeroLeaveTheLevelTreeUndrawn) {
