@@ -309,6 +309,17 @@ int RunBatch(int argc, char **argv) {
     }
   }
 
+  if (!parsed.SaveClusters.empty()) {
+    const std::string clash = RunFileNamedBy(FromStartFolder(parsed.SaveClusters, session),
+                                             FilesOfTheRun(session, options));
+    if (!clash.empty()) {
+      std::cerr << "kelvanor: the cluster dictionary " << parsed.SaveClusters << " would replace "
+                << clash << ", a file of this run; choose another file\n";
+      FormDestroy(session, ui);
+      return BatchUsage;
+    }
+  }
+
   const engine::RunOutcome outcome = engine::CountWords(session, options, ui);
   int status = outcome == engine::RunOutcome::Completed ? BatchOk : BatchFailed;
   // On failure, standard error says what became of the report.

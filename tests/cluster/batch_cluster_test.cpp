@@ -156,6 +156,11 @@ TEST_F(BatchClusterTest, RefusedOptionsAndFolders) {
   EXPECT_EQ(Batch({"--coefficient", "6"}), app::BatchUsage);
   EXPECT_EQ(Batch({"--coefficient", "1", "--workdir", "/dev/null/work"}), app::BatchFailed);
   EXPECT_EQ(Batch({"--coefficient", "1", "--clusters", "100000"}), app::BatchFailed);
+  // Never saved over a file the run reads.
+  const std::string data = (Root / "fortunes" / "FORTUNE.DBF").string();
+  const auto size = fs::file_size(data);
+  EXPECT_EQ(Batch({"--coefficient", "1", "--save-clusters", data}), app::BatchUsage);
+  EXPECT_EQ(fs::file_size(data), size);
 }
 
 }  // namespace
