@@ -144,7 +144,9 @@ TextTrees DrawTrees(const std::vector<std::string> &items, const std::vector<int
                          items[std::size_t(merge.Second - 1)] + "\t" + Fixed3(v));
     const int top = rowOf[std::size_t(merge.First)];
     const int bottom = rowOf[std::size_t(merge.Second)];
-    int columns[2] = {Round(G * double(i)) + L, 0};
+    // Column L is blanked at the end: a merge drawn there would erase its top leaf's leader
+    // (as many of the first merges are when the tree is narrower than twice the items).
+    int columns[2] = {std::max(Round(G * double(i)) + L, L + 1), 0};
     if (!trees[1].Ended) {
       const double position =
           distance ? span * std::fabs(v) / last : span * std::fabs(first - v) / first;

@@ -40,7 +40,8 @@ int LabelWidth(const std::vector<std::string> &items);
 // clustering, `widthDendrogram` the "Width of tree:" value; the tree width is that minus L, at
 // least 10, so that no line passes 255 columns. Drawing stops at the first merge whose column or
 // row falls outside the lines (and, for the cosine index, when the largest merge distance is 0,
-// the level tree has no scale to place merges on); what was drawn stays.
+// the level tree has no scale to place merges on); what was drawn stays. No merge is drawn at
+// column L itself, which is blanked in every line.
 TextTrees DrawTrees(const std::vector<std::string> &items, const std::vector<int> &leafOrder,
                     const std::vector<Merge> &merges, bool distance, int widthDendrogram);
 

@@ -260,6 +260,20 @@ TEST(DendrogramText, CosineDistancesOfZeroLeaveTheLevelTreeUndrawn) {
   EXPECT_NE(tree2.find("0.00"), std::string::npos);
 }
 
+TEST(DendrogramText, DenseTreesKeepEveryLeader) {
+  // 80 items in a tree 29 columns wide: G < 0.5, so the first merges would fall on column L,
+  // which is blanked in every line, and take their top leaf's leader with them.
+  std::vector<std::string> items;
+  std::vector<Merge> merges;
+  for (int i = 1; i <= 80; ++i) items.push_back("w" + std::to_string(i));
+  for (int i = 1; i < 80; ++i) merges.push_back({1, i + 1, 1.0 - i / 100.0});
+  const TextTrees trees = DrawTrees(items, LeafOrder(80, merges), merges, false, 40);
+  for (int p = 1; p <= 80; ++p) {
+    const std::string &line = trees.Tree1[std::size_t(2 * p - 1)];
+    EXPECT_NE(line.substr(10).find_first_not_of(' '), std::string::npos) << "leaf " << p;
+  }
+}
+
 TEST(DendrogramText, BadMergesEndTheDrawingWithoutHarm) {
   const std::vector<std::string> items = {"a", "b", "c"};
   // A merge that names the same cluster twice cannot be drawn: the drawing ends there.
