@@ -118,7 +118,7 @@ TEST_F(DendrogramWindowTest, StatisticsFirstComputesEverythingThenTheTreeIsColou
   // Back to one cluster: the marks stay and take the colour of cluster 1.
   Dendrogram().NbCluster3->setValue(1);
   EXPECT_EQ(Dendrogram().Memo1->extraSelections().size(), n);
-  Dendrogram().NbCluster3->setValue(5);
+  Dendrogram().NbCluster3->setValue(12);
   Screen(Dendrogram(), "dendrogram-tree.png");
   EXPECT_GT(fs::file_size(Pdf("tree.pdf")), 1000u);
 }
