@@ -5,11 +5,14 @@
 // against the fast search at n = 2,000, and the peak memory for n = 5,000.
 //
 //   cluster_bench [MEGABYTES [FOLDER [TESTDATA]]]   (default 100 MB, as the counting benchmark)
+//
+// Times are processor seconds of this process (file writes included as far as they cost it).
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -30,12 +33,12 @@
 
 namespace fs = std::filesystem;
 using namespace kelvanor;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
+// The processor time of this process: on a shared machine it says more than the wall clock.
+double CpuNow() {
+  return double(std::clock()) / CLOCKS_PER_SEC;
 }
 
 double StatusMb(const char *key) {
@@ -86,16 +89,16 @@ std::vector<std::string> TopItems(const app::Session &session, std::size_t count
 
 double RowPass(const app::Session &session, const std::vector<std::string> &items,
                cluster::PairCounter &counter) {
-  const auto start = Clock::now();
+  const double start = CpuNow();
   cluster::CountPairs(session.Engine.RecordRows, items, counter, {});
-  return Seconds(start);
+  return CpuNow() - start;
 }
 
 // Clustering, leaf order and the four files; returns seconds.
 double ClusterAndWrite(std::vector<double> values, const std::vector<std::string> &items,
                        bool distance, const fs::path &work) {
   const int n = static_cast<int>(items.size());
-  const auto start = Clock::now();
+  const double start = CpuNow();
   const std::vector<cluster::Merge> merges = cluster::Agglomerate(values, n, distance);
   const std::vector<int> leaves = cluster::LeafOrder(n, merges);
   std::vector<std::string> lines{std::to_string(n)};
@@ -107,7 +110,7 @@ double ClusterAndWrite(std::vector<double> values, const std::vector<std::string
   cluster::WriteLines((work / "KELVANOR.CL1").string(), trees.Tree1);
   cluster::WriteLines((work / "KELVANOR.CL2").string(), trees.Tree2);
   cluster::WriteLines((work / "KELVANOR.CL3").string(), trees.Merges);
-  return Seconds(start);
+  return CpuNow() - start;
 }
 
 std::vector<double> TiedRandom(int n) {
@@ -154,7 +157,7 @@ int main(int argc, char **argv) {
         items.size(), rows, seconds, double(rows) / seconds / 1e6);
 
     // (b) Coefficients, "CROSS.DAT" and "DATA.MAP" for these items.
-    auto start = Clock::now();
+    double start = CpuNow();
     std::vector<double> values =
         cluster::Coefficients(counter, cluster::SimilarityCoefficient::Jaccard);
     core::WriteFileReplacing((work / "CROSS.DAT").string(),
@@ -163,7 +166,7 @@ int main(int argc, char **argv) {
         (work / "DATA.MAP").string(),
         cluster::MapFileText(items, values, cluster::SimilarityCoefficient::Jaccard));
     std::printf("(b) coefficients + CROSS.DAT + DATA.MAP, n = %zu: %.2f s (target 0.5)\n",
-                items.size(), Seconds(start));
+                items.size(), CpuNow() - start);
 
     // (c) Clustering and files, n = 2,000, corpus matrix; the literal scan for comparison.
     const double fast = ClusterAndWrite(values, items, false, work);
@@ -171,12 +174,12 @@ int main(int argc, char **argv) {
         "(c) agglomeration + leaf order + 4 files, n = %zu, corpus Jaccard: %.2f s "
         "(target 0.5)\n",
         items.size(), fast);
-    start = Clock::now();
+    start = CpuNow();
     cluster::Agglomerate(values, int(items.size()), false);
-    const double search = Seconds(start);
-    start = Clock::now();
+    const double search = CpuNow() - start;
+    start = CpuNow();
     cluster::AgglomerateByScan(values, int(items.size()), false);
-    const double literal = Seconds(start);
+    const double literal = CpuNow() - start;
     std::printf("    agglomeration alone %.2f s; literal scan %.2f s: %.0f x slower\n", search,
                 literal, literal / search);
     items5000 = TopItems(session, 5000);
@@ -200,7 +203,7 @@ int main(int argc, char **argv) {
     Count(session, corpus, data, work, 0);
     const double counted = StatusMb("VmHWM:");
     const int n = int(items5000.size());
-    auto start = Clock::now();
+    const double start = CpuNow();
     cluster::PairCounter counter(n, cluster::SimilarityCoefficient::Jaccard, 0);
     cluster::CountPairs(session.Engine.RecordRows, items5000, counter, {});
     std::vector<double> values =
@@ -210,7 +213,7 @@ int main(int argc, char **argv) {
     core::WriteFileReplacing(
         (work / "DATA.MAP").string(),
         cluster::MapFileText(items5000, values, cluster::SimilarityCoefficient::Jaccard));
-    const double stage1 = Seconds(start);
+    const double stage1 = CpuNow() - start;
     const double clustering = ClusterAndWrite(std::move(values), items5000, false, work);
     std::printf(
         "(d) n = %d, corpus: row pass + coefficients + 2 files %.2f s; agglomeration + "
