@@ -182,7 +182,6 @@ void SetClusterCount(ClusterState &state, int count) {
 }
 
 void LoadClusterResults(ClusterState &state) {
-  state.MapDataLoaded = !state.Message.empty() ? false : true;
   SetClusterCount(state, std::max(state.DefaultClusterCount, 1));
 }
 

@@ -42,8 +42,9 @@ RunResult RunClusterAnalysis(app::Session &session, const app::Options &options,
 // The working folder of the session (created on first use).
 const std::string &WorkFolder(app::Session &session);
 
-// Reads the results for the pages after a run (the map data step): ClusterCount takes the
-// default (at least 1) and the membership is computed.
+// The results for the pages after a run (the cluster part of the map data step): ClusterCount
+// takes the default (at least 1) and the membership is computed. The maps' own storage and
+// MapDataLoaded belong to the scaling.
 void LoadClusterResults(ClusterState &state);
 
 // Sets ClusterCount (kept from 1 to n) and recomputes the membership.
