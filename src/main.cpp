@@ -1,6 +1,7 @@
 #include "app/batch.h"
 #include "app/dictionary_conversion_batch.h"
 #include "app/standard_streams.h"
+#include "app/thesaurus_batch.h"
 #include "app/ui/run_gui.h"
 
 // The batch mode needs no display, so it is chosen before any window system is touched.
@@ -10,5 +11,7 @@ int main(int argc, char **argv) {
   if (kelvanor::app::IsBatchCommandLine(argc, argv)) return kelvanor::app::RunBatch(argc, argv);
   if (kelvanor::app::IsConvertDictionaryCommandLine(argc, argv))
     return kelvanor::app::RunConvertDictionary(argc, argv);
+  if (kelvanor::app::IsMakeThesaurusCommandLine(argc, argv))
+    return kelvanor::app::RunMakeThesaurus(argc, argv);
   return kelvanor::app::ui::RunGui(argc, argv);
 }

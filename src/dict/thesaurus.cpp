@@ -29,7 +29,13 @@ bool Thesaurus::OpenThesaurus(const std::string &path) {
   Bytes.clear();
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  Bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return OpenThesaurusBytes(
+      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+}
+
+bool Thesaurus::OpenThesaurusBytes(std::string bytes) {
+  Open = false;
+  Bytes = std::move(bytes);
   const std::size_t eof = Bytes.find('\x1A');
   if (eof == std::string::npos || Bytes.size() < eof + 1 + 2 + 676 * 2) return false;
   if (Bytes[eof + 1] != '\x09' || Bytes[eof + 2] != '\xFE') return false;

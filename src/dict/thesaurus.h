@@ -19,6 +19,8 @@ class Thesaurus {
   // Reads the whole file (a few hundred kilobytes). False when it cannot be read, has no 0x1A,
   // a wrong magic or an index entry past the end of the file.
   bool OpenThesaurus(const std::string &path);
+  // The same over a file's bytes held in memory.
+  bool OpenThesaurusBytes(std::string bytes);
   bool IsOpen() const { return Open; }
 
   // The related words of `word`, sorted and without repeats, in the letter case of the query:

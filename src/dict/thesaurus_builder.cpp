@@ -183,6 +183,23 @@ ThesaurusBuildResult BuildEnglishThesaurus(const std::string &datPath, std::size
   return result;
 }
 
+std::vector<std::string> MyThesFolders(const std::string &programFolder) {
+  return {programFolder + "/PROOF", "/usr/share/mythes"};
+}
+
+std::string FindMyThesData(const std::vector<std::string> &folders) {
+  for (const std::string &folder : folders)
+    if (core::FileExists(folder + "/" + MyThesDataName)) return folder + "/" + MyThesDataName;
+  return {};
+}
+
+std::string MissingMyThesText(const std::vector<std::string> &folders) {
+  std::string places;
+  for (const std::string &folder : folders) places += (places.empty() ? "" : ", ") + folder;
+  return std::string("The English thesaurus is made from ") + MyThesDataName +
+         " (Debian package mythes-en-us), which was not found in: " + places + ".";
+}
+
 ThesaurusBuildResult WriteEnglishThesaurus(const std::string &datPath, const std::string &outPath) {
   ThesaurusBuildResult result = BuildEnglishThesaurus(datPath);
   core::WriteFileReplacing(outPath, result.Bytes);

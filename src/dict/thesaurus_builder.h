@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace kelvanor::dict {
 
@@ -30,5 +31,16 @@ ThesaurusBuildResult BuildEnglishThesaurus(const std::string &datPath,
 
 // Writes the built file to outPath through a temporary file and rename.
 ThesaurusBuildResult WriteEnglishThesaurus(const std::string &datPath, const std::string &outPath);
+
+// Where the MyThes data is looked for: `ProgramFolder`/PROOF, then Debian's folder.
+std::vector<std::string> MyThesFolders(const std::string &programFolder);
+inline constexpr const char *MyThesDataName = "th_en_US_v2.dat";
+
+// The path of the MyThes data in the first folder that holds it, or "".
+std::string FindMyThesData(const std::vector<std::string> &folders);
+
+// The informative text of a missing thesaurus: the file looked for, the folders searched and
+// the Debian package that provides it.
+std::string MissingMyThesText(const std::vector<std::string> &folders);
 
 }  // namespace kelvanor::dict
