@@ -101,6 +101,8 @@ TEST_F(SuggestionsTest, BothPagesGroupedByCategoryWithoutWhatTheDictionaryCodes)
                                                 "\tSTATE (1)",
                                                 "TECH",
                                                 "\tAUTOMOBILE (1)",
+                                                "\tCALCULATOR (1)",
+                                                "\tESTIMATOR (1)",
                                                 "\tMACHINE (1)",
                                                 "\tMOTORCAR (1)",
                                                 "TECH\\DEVICE",
