@@ -9,11 +9,13 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "core/file_io.h"
 #include "app/folders.h"
 #include "app/scripted_user_interface.h"
 #include "app/session.h"
 #include "app/settings_store.h"
 #include "app/startup.h"
+#include "app/suggestion_batch.h"
 #include "app/variable_info.h"
 #include "cluster/cluster_dictionary.h"
 #include "cluster/cluster_run.h"
@@ -28,12 +30,15 @@ namespace {
 
 constexpr const char *Usage =
     "usage: kelvanor --batch [--report FILE] [--seed N] [--coefficient N [--clusters K]\n"
-    "                [--workdir DIR] [--save-clusters FILE]] DATA TEXTVAR... [/ CROSSVAR...]\n"
+    "                [--workdir DIR] [--save-clusters FILE]] [--suggest FILE] [--define WORD]...\n"
+    "                DATA TEXTVAR... [/ CROSSVAR...]\n"
     "  --coefficient N      cluster analysis with index N: 1 Jaccard, 2 Sorensen, 3 Ochiai,\n"
     "                       4 cosine, 5 inclusion\n"
     "  --clusters K         number of clusters (1 to the number of items)\n"
     "  --workdir DIR        working folder of the cluster files, kept after the run\n"
-    "  --save-clusters FILE the clusters saved as a categorization dictionary\n";
+    "  --save-clusters FILE the clusters saved as a categorization dictionary\n"
+    "  --suggest FILE       the proposals of Suggest > Basic written to FILE\n"
+    "  --define WORD        the definitions of WORD in the report (may be repeated)\n";
 
 // The options of the cluster analysis that take a value.
 constexpr const char *ClusterOptions[] = {"--coefficient", "--clusters", "--workdir",
@@ -232,7 +237,8 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
       name = a.substr(0, equals);
       value = a.substr(equals + 1);
     }
-    if (name != "--report" && name != "--seed" && !IsClusterOption(name)) {
+    if (name != "--report" && name != "--seed" && !IsClusterOption(name) && name != "--suggest" &&
+        name != "--define") {
       error = "unknown option " + name;
       return false;
     }
@@ -245,6 +251,15 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
     }
     if (IsClusterOption(name)) {
       if (!ParseClusterOption(name, value, parsed, error)) return false;
+    } else if (name == "--suggest" || name == "--define") {
+      if (value.empty()) {
+        error = "option " + name + " needs a value";
+        return false;
+      }
+      if (name == "--suggest")
+        parsed.Suggest = value;
+      else
+        parsed.Define.push_back(value);
     } else if (name == "--report") {
       if (value.empty()) {
         error = "option --report needs a file name";
@@ -319,6 +334,30 @@ int RunBatch(int argc, char **argv) {
       return BatchUsage;
     }
   }
+  // "&Basic..." and the definitions look-ups come before the count, as a user builds the
+  // dictionary and then counts.
+  if (!parsed.Suggest.empty()) {
+    const std::string clash = RunFileNamedBy(FromStartFolder(parsed.Suggest, session),
+                                             FilesOfTheRun(session, options));
+    if (!clash.empty()) {
+      std::cerr << "kelvanor: the suggestion file " << parsed.Suggest << " would replace " << clash
+                << ", a file of this run; choose another file\n";
+      FormDestroy(session, ui);
+      return BatchUsage;
+    }
+    dict::SuggestionPages pages;
+    if (RunBasicSuggestions(session, options, ui, {}, pages)) {
+      try {
+        core::WriteFileReplacing(FromStartFolder(parsed.Suggest, session),
+                                 SuggestionFileText(pages));
+      } catch (const std::exception &e) {
+        ui.ShowError(e.what());
+      }
+    }
+  }
+  std::vector<std::string> definitionLines;
+  if (!parsed.Define.empty())
+    definitionLines = DefinitionLines(parsed.Define, session.ProgramFolder, {});
 
   const engine::RunOutcome outcome = engine::CountWords(session, options, ui);
   int status = outcome == engine::RunOutcome::Completed ? BatchOk : BatchFailed;
@@ -341,6 +380,8 @@ int RunBatch(int argc, char **argv) {
               [&] { cluster::RunClusterAnalysis(session, options, ui); }));
           writer.AddSection(std::make_unique<cluster::ClusterAnalysisSection>());
         }
+        if (!parsed.Define.empty())
+          writer.AddSection(std::make_unique<DefinitionsSection>(definitionLines));
         const std::vector<std::string> lines =
             writer.Build(output::ReportContext{session, options}, output::ReportSelection{});
         if (reportPath == "-") {

@@ -38,6 +38,8 @@ struct BatchArguments {
   std::optional<int> Clusters;
   std::string WorkDir;
   std::string SaveClusters;
+  std::string Suggest;               // --suggest FILE: the proposals of "&Basic..."
+  std::vector<std::string> Define;   // --define WORD: the " Definitions" section
 };
 
 // Splits the arguments after "--batch". False with a message for an unknown option, a missing
