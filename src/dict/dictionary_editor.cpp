@@ -127,7 +127,7 @@ bool DictionaryEditor::AddInclusionWord(const std::string &word, const std::stri
     outline.InsertChild(category, at, entry);
   }
   ExistingWords.Add(w);
-  SaveInclusion();
+  if (!HoldSaves) SaveInclusion();
   Ws.MarkStale();
   return true;
 }

@@ -45,6 +45,9 @@ class DictionaryEditor {
 
   // The category that receives new words ("\"-joined path, empty = the top level).
   std::string CurrentCategoryPath;
+  // While set, AddInclusionWord leaves the file to one SaveDictionaryOutline at the end, so that
+  // adding many words at once writes the file once.
+  bool HoldSaves = false;
   // "&Weight:" of the add dialog, -10000 .. 10000.
   int ToWeight = 1;
   // The word part of every word entry of the inclusion file (sorted); rebuilt when the add
