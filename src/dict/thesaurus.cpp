@@ -51,7 +51,7 @@ bool Thesaurus::ReadRecord(std::size_t block, RecordView &record) const {
   if (at >= Bytes.size()) return false;
   const std::size_t length = static_cast<unsigned char>(Bytes[at]);
   if (at + 1 + length + 2 > Bytes.size()) return false;
-  record.Text = UnpackThesaurusText(std::string_view(Bytes).substr(at + 1, length));
+  UnpackThesaurusTextInto(std::string_view(Bytes).substr(at + 1, length), record.Text);
   record.Related = static_cast<unsigned char>(Bytes[at + 1 + length]);
   record.RelatedAt = at + 1 + length + 2;
   if (record.RelatedAt + 2 * record.Related > Bytes.size()) return false;

@@ -26,6 +26,12 @@ std::string PackThesaurusText(std::string_view text) {
 
 std::string UnpackThesaurusText(std::string_view packed) {
   std::string out;
+  UnpackThesaurusTextInto(packed, out);
+  return out;
+}
+
+void UnpackThesaurusTextInto(std::string_view packed, std::string &out) {
+  out.clear();
   for (const char c : packed) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 128)
@@ -33,7 +39,6 @@ std::string UnpackThesaurusText(std::string_view packed) {
     else if (byte - 128u < ThesaurusGroups.size())
       out += ThesaurusGroups[byte - 128u];
   }
-  return out;
 }
 
 }  // namespace kelvanor::dict

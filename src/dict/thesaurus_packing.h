@@ -28,5 +28,7 @@ std::string PackThesaurusText(std::string_view text);
 
 // The inverse; bytes 253-255 (never written) unpack to nothing.
 std::string UnpackThesaurusText(std::string_view packed);
+// The same into `out` (replaced), so that a scan over many records reuses one buffer.
+void UnpackThesaurusTextInto(std::string_view packed, std::string &out);
 
 }  // namespace kelvanor::dict

@@ -1,0 +1,102 @@
+// Figures of the suggestions: building ENGLISH.THS from Debian's MyThes data, RelatedWords
+// look-ups, opening WordNet and LookUpWord, and the proposal run over SENTIMENT.CAT and WORDNET.CAT
+// (level 2) with the thesaurus (inflected forms need the speller's word listing, not timed here).
+// Parts whose Debian data is not installed are skipped with a note.
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/scripted_user_interface.h"
+#include "bench_data.h"
+#include "dict/definitions.h"
+#include "dict/dictionary_model.h"
+#include "dict/suggestions.h"
+#include "dict/thesaurus.h"
+#include "dict/thesaurus_builder.h"
+
+using namespace kelvanor;
+using Clock = std::chrono::steady_clock;
+
+static double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+static void ProposalRun(const std::filesystem::path &cat, int level, const dict::Thesaurus &ths) {
+  const std::filesystem::path work = std::filesystem::temp_directory_path() / "kv_suggest_bench";
+  std::filesystem::create_directories(work);
+  std::filesystem::copy_file(cat, work / cat.filename(),
+                             std::filesystem::copy_options::overwrite_existing);
+  dict::DictionaryOptions options;
+  options.ChangeL = (work / cat.filename()).string();
+  options.IncludeLevel = level;
+  options.Overlap = true;
+  dict::DictionaryOutlines outlines;
+  dict::DictionaryModel model;
+  engine::TextScanner scanner;
+  app::ScriptedUserInterface ui;
+  dict::BuildDictionaryModel(model, outlines, options, scanner, ui);
+  const auto start = Clock::now();
+  const dict::SuggestionPages pages =
+      dict::RunSuggestions(outlines.ListBox, model, scanner, &ths, {}, ui);
+  std::size_t proposals = 0;
+  for (const auto &g : pages.Synonyms) proposals += g.Words.size();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("proposal run %s (level %d, %d nodes): %.2f s, %zu synonym proposals, peak %ld MB\n",
+              cat.filename().c_str(), level, outlines.ListBox.Count(), Seconds(start), proposals,
+              usage.ru_maxrss / 1024);
+}
+
+int main(int argc, char **argv) {
+  const std::filesystem::path data = FindBenchData(argc > 1 ? argv[1] : nullptr);
+  const std::string dat = "/usr/share/mythes/th_en_US_v2.dat";
+  dict::Thesaurus ths;
+  if (std::filesystem::exists(dat)) {
+    auto start = Clock::now();
+    const dict::ThesaurusBuildResult built = dict::BuildEnglishThesaurus(dat);
+    std::printf("ENGLISH.THS from th_en_US_v2.dat: %.2f s (target <= 3 s), %zu headwords\n",
+                Seconds(start), built.Headwords);
+    ths.OpenThesaurusBytes(built.Bytes);
+    std::vector<std::string> words;
+    for (const char *w : {"happy", "sad", "glad", "car", "good", "nation", "mass", "big", "house",
+                          "run", "computer", "x-ray", "zebra", "take", "make"})
+      words.emplace_back(w);
+    const int rounds = 20000;
+    start = Clock::now();
+    std::size_t found = 0;
+    for (int r = 0; r < rounds; ++r)
+      for (const std::string &w : words) found += ths.RelatedWords(w).size();
+    const double s = Seconds(start);
+    std::printf("RelatedWords: %.0f look-ups per second (target >= 200,000; %zu words found)\n",
+                rounds * words.size() / s, found);
+  } else {
+    std::printf("mythes-en-us not installed: thesaurus figures skipped\n");
+  }
+
+  dict::DefinitionsDatabase db;
+  auto start = Clock::now();
+  if (db.OpenDatabase(dict::DefaultWordNetFolders)) {
+    std::printf("WordNet OpenDatabase: %.3f s (target <= 0.5 s)\n", Seconds(start));
+    const std::vector<std::string> words = {"cars",  "saw",   "happiest",  "running", "ice cream",
+                                            "women", "geese", "computers", "better",  "quickly"};
+    const int rounds = 200;
+    start = Clock::now();
+    for (int r = 0; r < rounds; ++r)
+      for (const std::string &w : words) db.LookUpWord(w);
+    std::printf("LookUpWord: %.3f ms per word (target <= 5 ms)\n",
+                Seconds(start) * 1000 / (rounds * words.size()));
+  } else {
+    std::printf("wordnet-base not installed: definition figures skipped\n");
+  }
+
+  if (ths.IsOpen()) {
+    ProposalRun(data / "dictionaries/SENTIMENT.CAT", 1, ths);
+    ProposalRun(data / "dictionaries/WORDNET.CAT", 2, ths);
+  }
+  return 0;
+}
