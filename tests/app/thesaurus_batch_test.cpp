@@ -53,7 +53,8 @@ TEST(MakeThesaurusCommand, WritesTheFileOrSaysWhatIsMissing) {
   EXPECT_EQ(made.Status, 0) << made.Errors;
   EXPECT_EQ(ReadAll(out), ReadAll(DataPath("thesaurus/small.ths")));
 
-  const Outcome missing = RunCommand({(folder / "B.THS").string(), "--mythes", "/nonexistent/x.dat"});
+  const Outcome missing =
+      RunCommand({(folder / "B.THS").string(), "--mythes", "/nonexistent/x.dat"});
   EXPECT_EQ(missing.Status, 1);
   EXPECT_NE(missing.Errors.find("/nonexistent/x.dat"), std::string::npos) << missing.Errors;
   EXPECT_FALSE(fs::exists(folder / "B.THS"));
