@@ -214,7 +214,7 @@ void DictionaryEditor::EditCategoryName(OutlineNode *node) {
   const std::string name = Ws.Prepare(*answer);
   // An empty name would leave a blank line, and the category's content without its parent.
   if (name.empty() || name == node->Text || !FitsOnALine(name)) return;
-  node->Text = name;
+  Ws.Outlines.ListBox.SetText(node, name);
   SaveDictionaryOutline();
 }
 
@@ -284,7 +284,7 @@ void DictionaryEditor::DropNode(OutlineNode *dragged, OutlineNode *target, bool 
 }
 
 void DictionaryEditor::SetNodeChecked(OutlineNode *node, bool checked) {
-  Outline::SetChecked(node, checked);
+  Ws.Outlines.ListBox.Check(node, checked);
   Ws.MarkStale();
 }
 

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <iostream>
 
 #include "app/folders.h"
 #include "app/page_change.h"
@@ -159,9 +160,11 @@ void TForm1::BuildBottom() {
   layout->setContentsMargins(6, 6, 6, 6);
   layout->addWidget(Notebook, 1);
 
+  // The status panels run the whole width above the buttons: beside the button panel a window of
+  // the smallest size would leave them too little room for the run's status line.
+  auto *panels = new QHBoxLayout;
   auto *bottom = new QHBoxLayout;
   auto *status = new QVBoxLayout;
-  auto *panels = new QHBoxLayout;
   Info = new QLabel(central);
   Info->setObjectName("Info");
   Info->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -173,7 +176,7 @@ void TForm1::BuildBottom() {
   Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   panels->addWidget(Info, 3);
   panels->addWidget(Panel1, 2);
-  status->addLayout(panels);
+  layout->addLayout(panels);
   Meter = new QProgressBar(central);
   Meter->setObjectName("Meter");
   Meter->setRange(0, 100);
@@ -366,6 +369,12 @@ void TForm1::BitBtn2Click() {
   SaveOptionFileOnClose(Ses, Opt, UiImpl);
   // The report for the host: written by the report writer of the counting run.
   if (WriteReport) WriteReport(OutputDlg->Choice());
+  const std::string report = Ses.ProgramFolder + HostReportName;
+  if (TellReportPath && FileExists(report)) {
+    const std::string line = "The report was written to " + report;
+    std::cerr << "kelvanor: " << line << "\n";
+    UiImpl.ShowMessage(line);
+  }
   End(0);
 }
 

@@ -72,6 +72,10 @@ class TForm1 : public QMainWindow {
   void OptionsChanged();
   void DictionaryOptionsChanged();
 
+  // Started by hand rather than by a host that reads the report back: "&Close" then tells where
+  // the report went (an information box and the same line on standard error).
+  bool TellReportPath = false;
+
   // What later parts of the program plug in. Empty hooks are skipped.
   // The counting run, started when a result page is shown with stale results and by "Recount".
   std::function<void()> CountWords;
