@@ -77,6 +77,7 @@ void RunPage(const fs::path &data, const std::string &dictionary, double bigTarg
   app::ui::TForm1 window({(root / "data/FORTUNE.DBF").string(), "TEXT", "/", "TOPIC"});
   window.resize(900, 700);
   window.show();
+  window.FormActivate();
   Settle();
   Report("open the window (table, both dictionaries)", Ms(start), 1000);
 
@@ -106,6 +107,15 @@ void RunPage(const fs::path &data, const std::string &dictionary, double bigTarg
   if (category == nullptr) return;
   tree->expand(page->ListModel->IndexOf(category));
   Settle();
+
+  // Every edit writes the dictionary file at once: that part of each edit, measured alone.
+  start = Clock::now();
+  outline.SaveToFile(window.Opts().ChangeL);
+  Report("writing the dictionary file (in each edit)", Ms(start), 50);
+
+  start = Clock::now();
+  editor.RebuildExistingWords();
+  Report("the words already there (add dialog opens)", Ms(start), 50);
 
   start = Clock::now();
   editor.AddInclusionWord("ZZBENCHWORD", category->FullPath());
@@ -180,8 +190,9 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   const fs::path data = FindBenchData(argc > 1 ? argv[1] : nullptr);
   std::printf("Dictionaries page (offscreen)\n");
+  // Memory first, while the process has freed nothing it could reuse.
+  Memory(data);
   RunPage(data, "WORDNET.CAT", 1000);
   RunPage(data, "SENTIMENT.CAT", 50);
-  Memory(data);
   return 0;
 }

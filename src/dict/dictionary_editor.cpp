@@ -88,8 +88,12 @@ void DictionaryEditor::SaveDictionaryOutline() {
 
 void DictionaryEditor::RebuildExistingWords() {
   ExistingWords.Clear();
+  // Gathered first and sorted once: inserting 178,000 words one by one in sorted place would
+  // move the list's tail for each of them.
+  ExistingWords.SetSorted(false);
   for (const OutlineNode *node : Ws.Outlines.ListBox.Nodes())
     if (IsWordEntryText(node->Text)) ExistingWords.Add(node->Text.substr(0, node->Text.find(" (")));
+  ExistingWords.SetSorted(true);
   ExistingWordsBuilt = true;
 }
 

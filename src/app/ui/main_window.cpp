@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <iostream>
@@ -267,7 +268,12 @@ void TForm1::ShowRecordCount() {
 
 void TForm1::showEvent(QShowEvent *event) {
   QMainWindow::showEvent(event);
-  FormActivate();
+  // The window is drawn first; the options and the dictionaries are read right after.
+  if (!Ses.Activated)
+    QTimer::singleShot(0, this, [this] {
+      repaint();
+      FormActivate();
+    });
 }
 
 void TForm1::LoadDictionaries() {
@@ -288,6 +294,7 @@ void TForm1::LoadDictionaries() {
 
 void TForm1::FormActivate() {
   if (StartResult != StartStatus::Ready || Ses.Activated) return;
+  BusyScope busy(UiImpl);
   ActivationHooks hooks;
   hooks.LoadDictionaries = [this](Session &, Options &, UserInterface &) { LoadDictionaries(); };
   ScreenSize screen;

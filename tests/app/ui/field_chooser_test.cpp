@@ -89,6 +89,7 @@ TEST(FieldChooser, FromTheFileDialogToAWordTable) {
   TForm1 window(line);
   ASSERT_EQ(window.Status(), StartStatus::Ready);
   window.show();
+  window.FormActivate();
   window.Notebook->setCurrentIndex(WordCountPage);
   EXPECT_GT(window.WordCountPage->WordGrid->RowCount(), 1);
   window.CancelBtnClick();

@@ -284,5 +284,18 @@ TEST(MainWindow, CloseAfterCountingWritesTheHostReport) {
   EXPECT_NE(report.find(" Frequency table of Included words sorted by Word"), std::string::npos);
 }
 
+// The window is on the screen before the options and dictionaries are read.
+TEST(MainWindow, ShownBeforeTheDictionariesAreLoaded) {
+  Workspace ws;
+  ws.WriteDictionaries();
+  TForm1 window({ws.Data("FORTUNE.DBF"), "TEXT", "/", "TOPIC"});
+  window.show();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.TheSession().Activated);
+  EXPECT_TRUE(window.Dictionaries().Outlines.ListBox.Empty());
+  QTRY_VERIFY(window.TheSession().Activated);
+  EXPECT_FALSE(window.Dictionaries().Outlines.ListBox.Empty());
+}
+
 }  // namespace
 }  // namespace kelvanor::app::ui

@@ -58,6 +58,7 @@ class WordCountWindowTest : public ::testing::Test {
     ASSERT_EQ(Window->Status(), app::StartStatus::Ready);
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Window->FormActivate();
   }
   void TearDown() override {
     Window.reset();
