@@ -67,6 +67,8 @@ TFieldChooser::TFieldChooser(const std::string &dataFile, const FieldOffers &off
   TextFields->setObjectName("TextFields");
   CrossFields = new QListWidget(this);
   CrossFields->setObjectName("CrossFields");
+  TextFields->setMinimumSize(200, 160);
+  CrossFields->setMinimumSize(200, 160);
   textLabel->setBuddy(TextFields);
   crossLabel->setBuddy(CrossFields);
   layout->addWidget(textLabel, 1, 0);

@@ -45,7 +45,6 @@ TEST(FieldChooser, OffersTextFieldsAndCrosstabFieldsInTheOrderTicked) {
   EXPECT_EQ(chooser.CommandLine(),
             (std::vector<std::string>{ws.Data("FORTUNE.DBF"), "TEXT", "/", "NLINES", "TOPIC"}));
   EXPECT_EQ(chooser.CrossOrder->text(), "Crosstab variables in this order: NLINES, TOPIC");
-  chooser.resize(chooser.minimumSizeHint());
   QApplication::processEvents();
   EXPECT_TRUE(chooser.grab().save(
       QString::fromStdString(gui_testing::OutRoot() + "/screens/dialog-field-chooser.png")));
