@@ -95,8 +95,8 @@ std::string ExitStatusText() {
   // What a script may rely on after a batch run.
   return "exit status:\n"
          "  0  the report is complete\n"
-         "  1  an error was shown on standard error, which then also says whether a report was\n"
-         "     still written, and where\n"
+         "  1  an error was shown on standard error, which then also says whether a\n"
+         "     report was still written, and where\n"
          "  2  the options or arguments are wrong\n"
          "  3  no word was counted (no report)\n";
 }

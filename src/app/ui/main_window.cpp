@@ -102,7 +102,13 @@ TForm1::TForm1(const std::vector<std::string> &arguments, QWidget *parent)
   OptionsPage->Refresh();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // The dictionary viewers' models observe the session's outlines: they go first, while the
+  // session (a member, destroyed before the child widgets) still holds the outlines.
+  Notebook->blockSignals(true);
+  delete DictionariesPage;
+  DictionariesPage = nullptr;
+}
 
 void TForm1::BuildPages() {
   Notebook = new QTabWidget(this);
