@@ -16,6 +16,7 @@
 #include "app/settings_store.h"
 #include "app/startup.h"
 #include "app/suggestion_batch.h"
+#include "app/usage.h"
 #include "app/variable_info.h"
 #include "cluster/cluster_dictionary.h"
 #include "cluster/cluster_run.h"
@@ -27,18 +28,6 @@
 namespace kelvanor::app {
 
 namespace {
-
-constexpr const char *Usage =
-    "usage: kelvanor --batch [--report FILE] [--seed N] [--coefficient N [--clusters K]\n"
-    "                [--workdir DIR] [--save-clusters FILE]] [--suggest FILE] [--define WORD]...\n"
-    "                DATA TEXTVAR... [/ CROSSVAR...]\n"
-    "  --coefficient N      cluster analysis with index N: 1 Jaccard, 2 Sorensen, 3 Ochiai,\n"
-    "                       4 cosine, 5 inclusion\n"
-    "  --clusters K         number of clusters (1 to the number of items)\n"
-    "  --workdir DIR        working folder of the cluster files, kept after the run\n"
-    "  --save-clusters FILE the clusters saved as a categorization dictionary\n"
-    "  --suggest FILE       the proposals of Suggest > Basic written to FILE\n"
-    "  --define WORD        the definitions of WORD in the report (may be repeated)\n";
 
 // The options of the cluster analysis that take a value.
 constexpr const char *ClusterOptions[] = {"--coefficient", "--clusters", "--workdir",
@@ -127,15 +116,6 @@ bool RunClusterAnalysis(const BatchArguments &arguments, Session &session, Optio
   }
   return true;
 }
-
-// What a script may rely on after a batch run; printed with the usage text.
-constexpr const char *ExitCodes =
-    "exit status:\n"
-    "  0  the report is complete\n"
-    "  1  an error was shown on standard error, which then also says whether a report was\n"
-    "     still written, and where\n"
-    "  2  the options or arguments are wrong\n"
-    "  3  no word was counted (no report)\n";
 
 // Questions get the answer that leaves the options as they are; everything shown is echoed to
 // standard error.
@@ -237,8 +217,8 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
       name = a.substr(0, equals);
       value = a.substr(equals + 1);
     }
-    if (name != "--report" && name != "--seed" && !IsClusterOption(name) && name != "--suggest" &&
-        name != "--define") {
+    if (std::none_of(BatchOptions().begin(), BatchOptions().end(),
+                     [&](const BatchOption &option) { return name == option.Name; })) {
       error = "unknown option " + name;
       return false;
     }
@@ -295,7 +275,7 @@ int RunBatch(int argc, char **argv) {
   BatchArguments parsed;
   std::string error;
   if (!ParseBatchArguments(arguments, parsed, error)) {
-    std::cerr << "kelvanor: " << error << "\n" << Usage << ExitCodes;
+    std::cerr << "kelvanor: " << error << "\n" << UsageSynopsis() << ExitStatusText();
     return BatchUsage;
   }
 

@@ -32,8 +32,8 @@ std::string ConvertDictionaryUsage() {
     if (std::strcmp(option.Name, "--help") != 0) usage += std::string(" [") + option.Name + "]";
   usage +=
       " IN OUT\n"
-      "  converts a dictionary between .CAT, .dic, .yaml/.yml and .csv (and reads .SUB),\n"
-      "  the formats named by the extensions\n";
+      "  converts a dictionary between .CAT, .dic, .yaml/.yml and .csv (and reads\n"
+      "  .SUB), the formats named by the extensions\n";
   for (const ConvertDictionaryOption &option : ConvertDictionaryOptions())
     usage += std::string("  ") + option.Name + std::string(12 - std::strlen(option.Name), ' ') +
              option.Help + "\n";

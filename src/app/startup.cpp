@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/field_choice.h"
 #include "app/settings_store.h"
 #include "app/user_interface.h"
 #include "cluster/work_folder.h"
@@ -172,6 +173,16 @@ StartStatus CreateMainWindow(Session &session, const std::vector<std::string> &a
     session.Table.reset();
     ui.ShowError(error.what());
     return StartStatus::CannotOpen;
+  }
+  // A variable the table lacks would only fail at the first count, with no way to mend it.
+  const std::string problem =
+      CheckVariables(*session.Table, std::filesystem::path(session.DataFile).filename().string(),
+                     session.TextVariables, session.CrossVariables);
+  if (!problem.empty()) {
+    session.CurrentOrder = {};
+    session.Table.reset();
+    ui.ShowError(problem);
+    return StartStatus::BadVariable;
   }
   session.NoteFieldItems = ListNoteFields(*session.Table);
   return StartStatus::Ready;

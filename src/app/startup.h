@@ -36,12 +36,14 @@ enum class StartStatus {
   Ready,        // table open, index chosen, note fields listed
   NoArguments,  // the command line was refused; the message has been shown
   CannotOpen,   // the data file is missing, locked or unreadable; the message has been shown
+  BadVariable,  // a variable is not a field of the table, or a text variable holds no text
 };
 
 // Main window creation: takes the command line (the data file is made absolute against the
 // folder the program was started in, so that a relative name keeps its meaning after the program
 // changes to its own folder), deletes the old host report, opens the data table (exclusively, or
-// shared when the host names an index), chooses the index and lists the note fields. Every refusal
+// shared when the host names an index), chooses the index, checks that every variable is a field
+// of the table (text variables: character or memo fields) and lists the note fields. Every refusal
 // is shown through `ui`; the caller ends the process with a failure code unless Ready.
 StartStatus CreateMainWindow(Session &session, const std::vector<std::string> &arguments,
                              UserInterface &ui);

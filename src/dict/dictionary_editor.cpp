@@ -88,8 +88,12 @@ void DictionaryEditor::SaveDictionaryOutline() {
 
 void DictionaryEditor::RebuildExistingWords() {
   ExistingWords.Clear();
+  // Gathered first and sorted once: inserting 178,000 words one by one in sorted place would
+  // move the list's tail for each of them.
+  ExistingWords.SetSorted(false);
   for (const OutlineNode *node : Ws.Outlines.ListBox.Nodes())
     if (IsWordEntryText(node->Text)) ExistingWords.Add(node->Text.substr(0, node->Text.find(" (")));
+  ExistingWords.SetSorted(true);
   ExistingWordsBuilt = true;
 }
 
@@ -214,7 +218,7 @@ void DictionaryEditor::EditCategoryName(OutlineNode *node) {
   const std::string name = Ws.Prepare(*answer);
   // An empty name would leave a blank line, and the category's content without its parent.
   if (name.empty() || name == node->Text || !FitsOnALine(name)) return;
-  node->Text = name;
+  Ws.Outlines.ListBox.SetText(node, name);
   SaveDictionaryOutline();
 }
 
@@ -284,7 +288,7 @@ void DictionaryEditor::DropNode(OutlineNode *dragged, OutlineNode *target, bool 
 }
 
 void DictionaryEditor::SetNodeChecked(OutlineNode *node, bool checked) {
-  Outline::SetChecked(node, checked);
+  Ws.Outlines.ListBox.Check(node, checked);
   Ws.MarkStale();
 }
 

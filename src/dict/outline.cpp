@@ -22,8 +22,13 @@ std::string OutlineNode::FullPath() const {
 int OutlineNode::Index() const {
   if (ParentNode == nullptr) return 0;
   const auto &siblings = ParentNode->ChildNodes;
+  const auto hint = static_cast<std::size_t>(IndexHint);
+  if (hint < siblings.size() && siblings[hint].get() == this) return IndexHint;
   for (std::size_t i = 0; i < siblings.size(); ++i)
-    if (siblings[i].get() == this) return static_cast<int>(i);
+    if (siblings[i].get() == this) {
+      IndexHint = static_cast<int>(i);
+      return IndexHint;
+    }
   return -1;
 }
 
@@ -33,8 +38,18 @@ bool OutlineNode::Contains(const OutlineNode *other) const {
   return false;
 }
 
+void Outline::Reset(bool before) const {
+  if (Observer == nullptr) return;
+  if (before)
+    Observer->BeforeReset();
+  else
+    Observer->AfterReset();
+}
+
 void Outline::Clear() {
+  Reset(true);
   Root.ChildNodes.clear();
+  Reset(false);
 }
 
 int Outline::Count() const {
@@ -68,8 +83,10 @@ void Outline::LoadLines(const std::vector<std::string> &lines, const std::string
     lastAtDepth.resize(depth + 1);
     lastAtDepth.push_back(added);
   }
+  Reset(true);
   Root.ChildNodes = std::move(fresh.ChildNodes);
   for (auto &top : Root.ChildNodes) top->ParentNode = &Root;
+  Reset(false);
 }
 
 void Outline::LoadFromFile(const std::string &path) {
@@ -150,7 +167,10 @@ OutlineNode *Outline::InsertChild(OutlineNode *parent, int index, const std::str
   node->ParentNode = owner;
   OutlineNode *added = node.get();
   index = std::clamp(index, 0, static_cast<int>(owner->ChildNodes.size()));
+  added->IndexHint = index;
+  if (Observer) Observer->BeforeInsert(parent, index);
   owner->ChildNodes.insert(owner->ChildNodes.begin() + index, std::move(node));
+  if (Observer) Observer->AfterInsert();
   return added;
 }
 
@@ -168,24 +188,31 @@ std::unique_ptr<OutlineNode> Outline::Detach(OutlineNode *node) {
 }
 
 void Outline::Delete(OutlineNode *node) {
-  Detach(node);
+  if (Observer) Observer->BeforeRemove(node);
+  // The node is freed only after the observer has let go of it.
+  std::unique_ptr<OutlineNode> owned = Detach(node);
+  if (Observer) Observer->AfterRemove();
 }
 
 bool Outline::MoveBefore(OutlineNode *node, OutlineNode *target) {
   if (node->Contains(target)) return false;
+  if (Observer) Observer->BeforeMove(node, target->Parent(), target->Index());
   std::unique_ptr<OutlineNode> owned = Detach(node);
   OutlineNode *owner = target->ParentNode;
   owned->ParentNode = owner;
   owner->ChildNodes.insert(owner->ChildNodes.begin() + target->Index(), std::move(owned));
+  if (Observer) Observer->AfterMove();
   return true;
 }
 
 bool Outline::MoveAsLastChild(OutlineNode *node, OutlineNode *parent) {
   if (parent != nullptr && node->Contains(parent)) return false;
-  std::unique_ptr<OutlineNode> owned = Detach(node);
   OutlineNode *owner = ParentOrRoot(parent);
+  if (Observer) Observer->BeforeMove(node, parent, static_cast<int>(owner->ChildNodes.size()));
+  std::unique_ptr<OutlineNode> owned = Detach(node);
   owned->ParentNode = owner;
   owner->ChildNodes.push_back(std::move(owned));
+  if (Observer) Observer->AfterMove();
   return true;
 }
 
@@ -196,7 +223,9 @@ void Outline::SortEverySiblingList(
                      [&](const auto &a, const auto &b) { return less(a->Text, b->Text); });
     for (auto &child : node.ChildNodes) sort(*child);
   };
+  Reset(true);
   sort(Root);
+  Reset(false);
 }
 
 void Outline::SetChecked(OutlineNode *node, bool checked) {
@@ -204,8 +233,21 @@ void Outline::SetChecked(OutlineNode *node, bool checked) {
   for (auto &child : node->ChildNodes) SetChecked(child.get(), checked);
 }
 
+void Outline::Check(OutlineNode *node, bool checked) {
+  SetChecked(node, checked);
+  if (Observer) Observer->Changed(node, true);
+}
+
 void Outline::SetAllChecked(bool checked) {
-  for (auto &top : Root.ChildNodes) SetChecked(top.get(), checked);
+  for (auto &top : Root.ChildNodes) {
+    SetChecked(top.get(), checked);
+    if (Observer) Observer->Changed(top.get(), true);
+  }
+}
+
+void Outline::SetText(OutlineNode *node, const std::string &text) {
+  node->Text = text;
+  if (Observer) Observer->Changed(node, false);
 }
 
 void Outline::ExpandAll() {

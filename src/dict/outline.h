@@ -16,6 +16,27 @@
 namespace kelvanor::dict {
 
 class Outline;
+class OutlineNode;
+
+// Told of every change of an outline, so that a view over it can follow without reading the
+// whole tree again. `parent` nullptr means the top level; indexes count from 0. Every Before call
+// is followed by its After call once the tree has changed.
+class OutlineObserver {
+ public:
+  virtual ~OutlineObserver() = default;
+  // The whole tree is replaced (load, clear) or re-ordered (sort).
+  virtual void BeforeReset() {}
+  virtual void AfterReset() {}
+  virtual void BeforeInsert(OutlineNode * /*parent*/, int /*index*/) {}
+  virtual void AfterInsert() {}
+  virtual void BeforeRemove(OutlineNode * /*node*/) {}
+  virtual void AfterRemove() {}
+  // `index` is the place among the new parent's children before the node is taken out.
+  virtual void BeforeMove(OutlineNode * /*node*/, OutlineNode * /*parent*/, int /*index*/) {}
+  virtual void AfterMove() {}
+  // The node's text or check mark changed; with `subtree`, those of its sub-tree too.
+  virtual void Changed(OutlineNode * /*node*/, bool /*subtree*/) {}
+};
 
 class OutlineNode {
  public:
@@ -43,6 +64,9 @@ class OutlineNode {
   friend class Outline;
   bool IsRoot() const { return ParentNode == nullptr; }
   OutlineNode *ParentNode = nullptr;
+  // Where the node was last found among its siblings: a view asks for a node's position far more
+  // often than the siblings change.
+  mutable int IndexHint = 0;
   std::vector<std::unique_ptr<OutlineNode>> ChildNodes;
 };
 
@@ -105,13 +129,25 @@ class Outline {
 
   // Checks or unchecks the node and its whole sub-tree.
   static void SetChecked(OutlineNode *node, bool checked);
+  // The same, telling the observer.
+  void Check(OutlineNode *node, bool checked);
   void SetAllChecked(bool checked);
+  // Renames a node, telling the observer.
+  void SetText(OutlineNode *node, const std::string &text);
+
+  // The one observer told of every change; nullptr for none. The observer must outlive its
+  // registration.
+  void SetObserver(OutlineObserver *observer) { Observer = observer; }
+  OutlineObserver *CurrentObserver() const { return Observer; }
   void ExpandAll();
 
  private:
   OutlineNode *ParentOrRoot(OutlineNode *parent) { return parent ? parent : &Root; }
   std::unique_ptr<OutlineNode> Detach(OutlineNode *node);
   OutlineNode Root;
+  OutlineObserver *Observer = nullptr;
+  // Observer calls that do nothing without an observer.
+  void Reset(bool before) const;
 };
 
 }  // namespace kelvanor::dict

@@ -204,6 +204,40 @@ TEST_F(StartUp, TheTableIsOpenForReadingUntilAnOperationWritesIt) {
   EXPECT_EQ(table->FieldText("TEXT"), "edited");
 }
 
+// A variable the table lacks, or a text variable that holds no text, is refused at start with
+// the table's fields listed, and the table is let go.
+TEST_F(StartUp, VariablesMustBeFieldsAndTextVariablesText) {
+  struct Case {
+    std::vector<std::string> variables;
+    const char *message;
+  };
+  for (const Case &c : std::initializer_list<Case>{
+           {{"TXT"},
+            "The variable TXT is not a field of SAMPLE.DBF. Its fields are: TEXT, NOTE, AGE, "
+            "BOOK, OK."},
+           {{"TEXT", "/", "BOOK", "YEAR"},
+            "The variable YEAR is not a field of SAMPLE.DBF. Its fields are: TEXT, NOTE, AGE, "
+            "BOOK, OK."},
+           {{"TEXT", "AGE"},
+            "The text variable AGE is a numeric field; text variables must be character or memo "
+            "fields. Those of SAMPLE.DBF are: TEXT, NOTE."},
+           {{"OK"},
+            "The text variable OK is a logical field; text variables must be character or memo "
+            "fields. Those of SAMPLE.DBF are: TEXT, NOTE."}}) {
+    Ui.Log.clear();
+    std::vector<std::string> arguments{Data};
+    arguments.insert(arguments.end(), c.variables.begin(), c.variables.end());
+    EXPECT_EQ(Start(arguments), StartStatus::BadVariable) << c.message;
+    EXPECT_EQ(Ui.Errors(), std::vector<std::string>{c.message});
+    EXPECT_EQ(Session.Table, nullptr);
+    EXPECT_NO_THROW(xbase::Table::Open(Data, xbase::OpenMode::Exclusive));
+  }
+  // Field names are matched without regard to case; any field can be tabulated against.
+  Ui.Log.clear();
+  EXPECT_EQ(Start({Data, "note", "/", "ok", "TEXT"}), StartStatus::Ready);
+  EXPECT_TRUE(Ui.Errors().empty());
+}
+
 TEST_F(StartUp, ADamagedIndexFileIsNamedAndNothingIsOpened) {
   std::ofstream(Root / "data" / "SAMPLE.IDX", std::ios::binary) << "not an index";
   EXPECT_EQ(Start({Data, "TEXT"}), StartStatus::CannotOpen);

@@ -13,8 +13,10 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <iostream>
 
 #include "app/folders.h"
 #include "app/page_change.h"
@@ -100,7 +102,13 @@ TForm1::TForm1(const std::vector<std::string> &arguments, QWidget *parent)
   OptionsPage->Refresh();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // The dictionary viewers' models observe the session's outlines: they go first, while the
+  // session (a member, destroyed before the child widgets) still holds the outlines.
+  Notebook->blockSignals(true);
+  delete DictionariesPage;
+  DictionariesPage = nullptr;
+}
 
 void TForm1::BuildPages() {
   Notebook = new QTabWidget(this);
@@ -159,9 +167,11 @@ void TForm1::BuildBottom() {
   layout->setContentsMargins(6, 6, 6, 6);
   layout->addWidget(Notebook, 1);
 
+  // The status panels run the whole width above the buttons: beside the button panel a window of
+  // the smallest size would leave them too little room for the run's status line.
+  auto *panels = new QHBoxLayout;
   auto *bottom = new QHBoxLayout;
   auto *status = new QVBoxLayout;
-  auto *panels = new QHBoxLayout;
   Info = new QLabel(central);
   Info->setObjectName("Info");
   Info->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -173,7 +183,7 @@ void TForm1::BuildBottom() {
   Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   panels->addWidget(Info, 3);
   panels->addWidget(Panel1, 2);
-  status->addLayout(panels);
+  layout->addLayout(panels);
   Meter = new QProgressBar(central);
   Meter->setObjectName("Meter");
   Meter->setRange(0, 100);
@@ -264,7 +274,12 @@ void TForm1::ShowRecordCount() {
 
 void TForm1::showEvent(QShowEvent *event) {
   QMainWindow::showEvent(event);
-  FormActivate();
+  // The window is drawn first; the options and the dictionaries are read right after.
+  if (!Ses.Activated)
+    QTimer::singleShot(0, this, [this] {
+      repaint();
+      FormActivate();
+    });
 }
 
 void TForm1::LoadDictionaries() {
@@ -285,6 +300,7 @@ void TForm1::LoadDictionaries() {
 
 void TForm1::FormActivate() {
   if (StartResult != StartStatus::Ready || Ses.Activated) return;
+  BusyScope busy(UiImpl);
   ActivationHooks hooks;
   hooks.LoadDictionaries = [this](Session &, Options &, UserInterface &) { LoadDictionaries(); };
   ScreenSize screen;
@@ -366,6 +382,12 @@ void TForm1::BitBtn2Click() {
   SaveOptionFileOnClose(Ses, Opt, UiImpl);
   // The report for the host: written by the report writer of the counting run.
   if (WriteReport) WriteReport(OutputDlg->Choice());
+  const std::string report = Ses.ProgramFolder + HostReportName;
+  if (TellReportPath && FileExists(report)) {
+    const std::string line = "The report was written to " + report;
+    std::cerr << "kelvanor: " << line << "\n";
+    UiImpl.ShowMessage(line);
+  }
   End(0);
 }
 

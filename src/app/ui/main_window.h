@@ -55,8 +55,8 @@ class TForm1 : public QMainWindow {
   // Whether the start-up went through (table open, index chosen); otherwise its refusal has been
   // shown and the window must not be shown.
   StartStatus Status() const { return StartResult; }
-  // `FormActivate`: the first activation (options, variables, dictionaries); later calls do
-  // nothing. Called by the first showing.
+  // `FormActivate`: the first activation (options, variables, dictionaries) under the busy
+  // cursor; later calls do nothing. The first showing calls it once the window is drawn.
   void FormActivate();
   // The exit code the program ends with once the window has closed.
   int ExitCode() const { return Exit; }
@@ -71,6 +71,10 @@ class TForm1 : public QMainWindow {
   // Brings the dictionary options in line with the options, and the controls with both.
   void OptionsChanged();
   void DictionaryOptionsChanged();
+
+  // Started by hand rather than by a host that reads the report back: "&Close" then tells where
+  // the report went (an information box and the same line on standard error).
+  bool TellReportPath = false;
 
   // What later parts of the program plug in. Empty hooks are skipped.
   // The counting run, started when a result page is shown with stale results and by "Recount".

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -56,9 +57,18 @@ TOptionsPage::TOptionsPage(OptionsPageContext context, QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   Notebook = new QTabWidget(this);
   Notebook->setObjectName("OptionsNotebook");
-  Notebook->addTab(BuildAnalysis(), "Analysis");
-  Notebook->addTab(BuildText(), "Text");
-  Notebook->addTab(BuildSpeller(), "Speller/Thesaurus");
+  // In a window narrower than a sub-page needs, the sub-page scrolls rather than cutting its
+  // captions.
+  auto scrollable = [](QWidget *page) {
+    auto *area = new QScrollArea;
+    area->setWidget(page);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
+  };
+  Notebook->addTab(scrollable(BuildAnalysis()), "Analysis");
+  Notebook->addTab(scrollable(BuildText()), "Text");
+  Notebook->addTab(scrollable(BuildSpeller()), "Speller/Thesaurus");
   layout->addWidget(Notebook);
   Refresh();
 }
@@ -380,7 +390,12 @@ void TOptionsPage::Refresh() {
   for (const auto &redraw : Redraws) redraw();
   const OptionsView view = ComputeOptionsView(Ctx.Opts);
   const int levelMax = std::max(Ctx.IncludeLevelMax ? Ctx.IncludeLevelMax() : 1, 1);
-  IncludeLevel->setRange(1, std::max(levelMax, Ctx.Opts.IncludeLevel));
+  // The levels are those of the dictionary loaded last; a level deeper than it has is brought
+  // back to its deepest. Without a dictionary in use the stored level is kept as it is.
+  if (Ctx.Opts.SubstitutionActive)
+    Ctx.Opts.IncludeLevel = std::min(Ctx.Opts.IncludeLevel, levelMax);
+  IncludeLevel->setRange(
+      1, Ctx.Opts.SubstitutionActive ? levelMax : std::max(levelMax, Ctx.Opts.IncludeLevel));
   IncludeLevel->setValue(Ctx.Opts.IncludeLevel);
   IncludeLevelLabel->setVisible(view.IncludeLevelVisible);
   IncludeLevel->setVisible(view.IncludeLevelVisible);

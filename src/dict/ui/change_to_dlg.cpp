@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -112,6 +113,8 @@ TChangeToDlg::TChangeToDlg(DictionaryEditor &editor,
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+  // Escape is Cancel (or Close) wherever the focus is: the text box would otherwise keep it.
+  new QShortcut(QKeySequence::Cancel, this, this, &QDialog::reject, Qt::WidgetWithChildrenShortcut);
   connect(Words, &QRadioButton::toggled, this, [this] { UpdateButtons(); });
   connect(FromStr, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
   connect(FromStr, &QLineEdit::returnPressed, this, [this] {

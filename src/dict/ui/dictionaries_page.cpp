@@ -14,7 +14,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "app/ui/qt_user_interface.h"
@@ -22,21 +22,18 @@
 #include "dict/dictionary_conversion.h"
 #include "dict/ui/change_to_dlg.h"
 #include "dict/ui/new_word.h"
+#include "dict/ui/outline_model.h"
 
 namespace kelvanor::dict::ui {
 
 using app::ui::FromQt;
 using app::ui::ToQt;
 
-namespace {
-constexpr int NodeRole = Qt::UserRole + 1;
-}
-
 // The inclusion view: moving a node by drag and drop is an edit of the dictionary, so a drop
 // goes through the editor (which saves the file) instead of Qt's own item move.
-class DictionaryTree : public QTreeWidget {
+class DictionaryTree : public QTreeView {
  public:
-  explicit DictionaryTree(TDictionariesPage *page) : QTreeWidget(page), Page(page) {}
+  explicit DictionaryTree(TDictionariesPage *page) : QTreeView(page), Page(page) {}
 
  protected:
   void dragMoveEvent(QDragMoveEvent *event) override {
@@ -49,12 +46,12 @@ class DictionaryTree : public QTreeWidget {
   }
   void dropEvent(QDropEvent *event) override {
     if (event->source() != this && event->source() != nullptr) return event->ignore();
-    QTreeWidgetItem *target = itemAt(event->position().toPoint());
-    QTreeWidgetItem *dragged = currentItem();
-    // The move is done here; Qt must not remove the dragged item again.
+    const QModelIndex target = indexAt(event->position().toPoint());
+    const QModelIndex dragged = currentIndex();
+    // The move is done here; Qt must not remove the dragged row again.
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
-    if (dragged == nullptr || target == nullptr) return;
+    if (!dragged.isValid() || !target.isValid()) return;
     const bool alt = event->modifiers().testFlag(Qt::AltModifier) ||
                      QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
     Page->DropOn(dragged, target, alt);
@@ -163,15 +160,30 @@ void TDictionariesPage::BuildViewerGroup() {
 
   auto *stack = new QStackedWidget(ViewerGroup);
   stack->setObjectName("ViewStack");
-  EListBox = new QTreeWidget(stack);
+  EListModel = new OutlineModel(Ctx.Workspace.Outlines.EListBox, false, this);
+  ListModel = new OutlineModel(Ctx.Workspace.Outlines.ListBox, true, this);
+  EListBox = new QTreeView(stack);
   EListBox->setObjectName("EListBox");
-  EListBox->setHeaderHidden(true);
   EListBox->setRootIsDecorated(false);
   ListBox = new DictionaryTree(this);
   ListBox->setParent(stack);
   ListBox->setObjectName("ListBox");
-  ListBox->setHeaderHidden(true);
   ListBox->setDragDropMode(QAbstractItemView::InternalMove);
+  for (QTreeView *tree : {EListBox, ListBox}) {
+    tree->setHeaderHidden(true);
+    // Every row is one line of text: the view need not measure each row of a large dictionary.
+    tree->setUniformRowHeights(true);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+  }
+  EListBox->setModel(EListModel);
+  ListBox->setModel(ListModel);
+  ListModel->CheckRequested = [this](OutlineNode *node, bool checked) {
+    Ctx.Push();
+    Ctx.Editor.SetNodeChecked(node, checked);
+    Ctx.Pull();
+  };
+  ListModel->ResetDone = [this] { RestoreExpanded(ListBox, ListModel); };
+  EListModel->ResetDone = [this] { RestoreExpanded(EListBox, EListModel); };
   stack->addWidget(EListBox);
   stack->addWidget(ListBox);
   layout->addWidget(stack, 1, 0);
@@ -243,32 +255,17 @@ void TDictionariesPage::BuildViewerGroup() {
     Ctx.Pull();
     RefreshView();
   });
-  connect(ListBox, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int) {
-    if (Filling) return;
-    OutlineNode *node = NodeOf(item);
-    if (node == nullptr) return;
-    const bool checked = item->checkState(0) == Qt::Checked;
-    if (checked == node->Checked) return;
-    // The item itself is inside its own signal: the marks are redrawn in place, the tree is
-    // not rebuilt.
-    Ctx.Push();
-    Ctx.Editor.SetNodeChecked(node, checked);
-    Ctx.Pull();
-    Filling = true;
-    for (QTreeWidgetItemIterator it(ListBox); *it; ++it)
-      if (const OutlineNode *n = NodeOf(*it))
-        (*it)->setCheckState(0, n->Checked ? Qt::Checked : Qt::Unchecked);
-    Filling = false;
+  connect(ListBox, &QTreeView::expanded, this, [this](const QModelIndex &index) {
+    if (OutlineNode *node = NodeOf(index)) node->Expanded = true;
   });
-  connect(ListBox, &QTreeWidget::itemExpanded, this, [](QTreeWidgetItem *item) {
-    if (OutlineNode *node = NodeOf(item)) node->Expanded = true;
+  connect(ListBox, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
+    if (OutlineNode *node = NodeOf(index)) node->Expanded = false;
   });
-  connect(ListBox, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem *item) {
-    if (OutlineNode *node = NodeOf(item)) node->Expanded = false;
-  });
-  connect(ListBox, &QTreeWidget::currentItemChanged, this, [this] { UpdateViewControls(); });
-  connect(EListBox, &QTreeWidget::currentItemChanged, this, [this] { UpdateViewControls(); });
-  connect(ListBox, &QTreeWidget::itemDoubleClicked, this, [this] { EditClick(); });
+  for (QTreeView *tree : {EListBox, ListBox}) {
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { UpdateViewControls(); });
+    connect(tree, &QTreeView::doubleClicked, this, [this] { EditClick(); });
+  }
 
   InclusionMenu = new QMenu(ListBox);
   InclusionMenu->setObjectName("InclusionMenu");
@@ -278,25 +275,35 @@ void TDictionariesPage::BuildViewerGroup() {
   ListBox->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ListBox, &QWidget::customContextMenuRequested, this,
           [this](const QPoint &at) { InclusionMenu->popup(ListBox->viewport()->mapToGlobal(at)); });
-  connect(EListBox, &QTreeWidget::itemDoubleClicked, this, [this] { EditClick(); });
 }
 
-OutlineNode *TDictionariesPage::NodeOf(const QTreeWidgetItem *item) {
-  return item ? reinterpret_cast<OutlineNode *>(item->data(0, NodeRole).value<quintptr>())
-              : nullptr;
+OutlineNode *TDictionariesPage::NodeOf(const QModelIndex &index) {
+  return index.isValid() ? static_cast<OutlineNode *>(index.internalPointer()) : nullptr;
 }
 
-QTreeWidgetItem *TDictionariesPage::ItemOf(const OutlineNode *node) const {
-  if (node == nullptr) return nullptr;
-  QTreeWidget *tree = Ctx.Options.ShowInclusion ? static_cast<QTreeWidget *>(ListBox) : EListBox;
-  for (QTreeWidgetItemIterator it(tree); *it; ++it)
-    if (NodeOf(*it) == node) return *it;
-  return nullptr;
+QTreeView *TDictionariesPage::ShownTree() const {
+  return Ctx.Options.ShowInclusion ? ListBox : EListBox;
+}
+
+QModelIndex TDictionariesPage::IndexOf(const OutlineNode *node) const {
+  return (Ctx.Options.ShowInclusion ? ListModel : EListModel)->IndexOf(node);
 }
 
 OutlineNode *TDictionariesPage::SelectedNode() const {
-  QTreeWidget *tree = Ctx.Options.ShowInclusion ? static_cast<QTreeWidget *>(ListBox) : EListBox;
-  return NodeOf(tree->currentItem());
+  return NodeOf(ShownTree()->currentIndex());
+}
+
+void TDictionariesPage::RestoreExpanded(QTreeView *tree, OutlineModel *model) {
+  // Only the expanded part of the tree is walked: a collapsed category's words are never read.
+  std::function<void(const std::vector<std::unique_ptr<OutlineNode>> &)> walk =
+      [&](const std::vector<std::unique_ptr<OutlineNode>> &nodes) {
+        for (const auto &node : nodes)
+          if (node->Expanded && node->HasChildren()) {
+            tree->expand(model->IndexOf(node.get()));
+            walk(node->Children());
+          }
+      };
+  walk(model->TheOutline().TopNodes());
 }
 
 void TDictionariesPage::Operate(const std::function<void()> &operation) {
@@ -322,61 +329,10 @@ void TDictionariesPage::Refresh() {
   RefreshView();
 }
 
-namespace {
-
-QTreeWidgetItem *AddNodeItem(QTreeWidgetItem *parentItem, OutlineNode &node, bool inclusion,
-                             bool checkable, const OutlineNode *selected,
-                             QTreeWidgetItem *&selectedItem) {
-  auto *item = new QTreeWidgetItem(parentItem, QStringList{ToQt(node.Text)});
-  item->setData(0, NodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(&node)));
-  // A category is drawn as a folder even when it is empty; word entries as leaves.
-  // The exclusion list holds words only.
-  const bool category =
-      inclusion && (node.HasChildren() || node.Text.find('(') == std::string::npos);
-  item->setIcon(
-      0, QApplication::style()->standardIcon(category ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
-  if (checkable) item->setCheckState(0, node.Checked ? Qt::Checked : Qt::Unchecked);
-  if (&node == selected) selectedItem = item;
-  for (const auto &child : node.Children())
-    AddNodeItem(item, *child, inclusion, checkable, selected, selectedItem);
-  item->setExpanded(node.Expanded);
-  return item;
-}
-
-}  // namespace
-
-void TDictionariesPage::FillInclusion() {
-  const OutlineNode *selected = NodeOf(ListBox->currentItem());
-  QTreeWidgetItem *selectedItem = nullptr;
-  Filling = true;
-  ListBox->clear();
-  for (const auto &top : Ctx.Workspace.Outlines.ListBox.TopNodes())
-    AddNodeItem(ListBox->invisibleRootItem(), *top, true, Ctx.Options.CanSelect, selected,
-                selectedItem);
-  if (selectedItem) ListBox->setCurrentItem(selectedItem);
-  Filling = false;
-}
-
-void TDictionariesPage::FillExclusion() {
-  const OutlineNode *selected = NodeOf(EListBox->currentItem());
-  QTreeWidgetItem *selectedItem = nullptr;
-  Filling = true;
-  EListBox->clear();
-  for (const auto &top : Ctx.Workspace.Outlines.EListBox.TopNodes())
-    AddNodeItem(EListBox->invisibleRootItem(), *top, false, false, selected, selectedItem);
-  if (selectedItem) EListBox->setCurrentItem(selectedItem);
-  Filling = false;
-}
-
 void TDictionariesPage::RefreshView() {
   auto *stack = static_cast<QStackedWidget *>(ListBox->parentWidget());
-  if (Ctx.Options.ShowInclusion) {
-    FillInclusion();
-    stack->setCurrentWidget(ListBox);
-  } else {
-    FillExclusion();
-    stack->setCurrentWidget(EListBox);
-  }
+  ListModel->SetCheckable(Ctx.Options.CanSelect);
+  stack->setCurrentWidget(ShownTree());
   UpdateViewControls();
 }
 
@@ -480,10 +436,11 @@ void TDictionariesPage::RemoveClick() {
 void TDictionariesPage::EditClick() {
   OutlineNode *node = SelectedNode();
   if (node == nullptr) return;
-  QTreeWidget *tree = Ctx.Options.ShowInclusion ? static_cast<QTreeWidget *>(ListBox) : EListBox;
-  // The former position (in display order) is selected again after the edit.
-  int position = 0;
-  for (QTreeWidgetItemIterator it(tree); *it && *it != tree->currentItem(); ++it) ++position;
+  QTreeView *tree = ShownTree();
+  // The former position (the same row under the same parent) is selected again after the edit.
+  const QModelIndex former = tree->currentIndex();
+  const QPersistentModelIndex formerParent = former.parent();
+  const int formerRow = former.row();
   if (!Ctx.Options.ShowInclusion) {
     const std::optional<std::string> text = NewWord->Ask(node->Text);
     if (!text || text->empty()) return;
@@ -499,9 +456,11 @@ void TDictionariesPage::EditClick() {
     Ctx.Pull();
     Refresh();
   }
-  QTreeWidgetItemIterator it(tree);
-  for (int i = 0; *it && i < position; ++i) ++it;
-  if (*it) tree->setCurrentItem(*it);
+  const int rows = tree->model()->rowCount(formerParent);
+  const QModelIndex again =
+      rows > 0 ? tree->model()->index(std::min(formerRow, rows - 1), 0, formerParent)
+               : QModelIndex(formerParent);
+  if (again.isValid()) tree->setCurrentIndex(again);
 }
 
 void TDictionariesPage::SortClick() {
@@ -519,12 +478,13 @@ void TDictionariesPage::SelectAllClick(bool checked) {
   Operate([&] { Ctx.Editor.SelectAll(checked); });
 }
 
-void TDictionariesPage::DropOn(QTreeWidgetItem *dragged, QTreeWidgetItem *target, bool altHeld) {
+void TDictionariesPage::DropOn(const QModelIndex &dragged, const QModelIndex &target,
+                               bool altHeld) {
   OutlineNode *node = NodeOf(dragged);
   OutlineNode *onto = NodeOf(target);
   if (node == nullptr || onto == nullptr) return;
   Operate([&] { Ctx.Editor.DropNode(node, onto, altHeld); });
-  if (QTreeWidgetItem *item = ItemOf(node)) ListBox->setCurrentItem(item);
+  ListBox->setCurrentIndex(ListModel->IndexOf(node));
 }
 
 }  // namespace kelvanor::dict::ui

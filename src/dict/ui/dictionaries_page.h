@@ -3,8 +3,9 @@
 // The Dictionaries page: the "Dictionaries" group (file choice of the exclusion list and the
 // inclusion dictionary) above the viewer group, which shows one of the two dictionaries as a
 // tree and offers Add, Remove, Edit and Sort, drag and drop, "Select items" and
-// Maximize/Reduce. The outlines are drawn from the editor's state after every operation; the
-// operations themselves are the editor's and the file choice's.
+// Maximize/Reduce. Both trees are views over models that read the outlines in place and follow
+// every change the operations make to them; the operations themselves are the editor's and the
+// file choice's.
 
 #include <QWidget>
 #include <functional>
@@ -20,14 +21,14 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace kelvanor::dict::ui {
 
 class TChangeToDlg;
 class TNewWord;
 class DictionaryTree;
+class OutlineModel;
 
 // What the page works on. `Push` brings the dictionary options in line with app::Options before
 // an operation; `Pull` copies back what the operation changed and lets the window redraw its
@@ -47,20 +48,20 @@ class TDictionariesPage : public QWidget {
  public:
   explicit TDictionariesPage(DictionaryPageContext context, QWidget *parent = nullptr);
 
-  // Redraws every control from the options and both outlines.
+  // Redraws every control from the options; the trees follow their outlines by themselves.
   void Refresh();
-  // Redraws the tree of the view shown.
+  // Shows the tree of the chosen view with its controls.
   void RefreshView();
   bool Maximised() const { return IsMaximised; }
   // Showing the page while the viewer is enlarged restores it.
   void Restore() { SetMaximised(false); }
 
-  // The node of a tree item of either view.
-  static OutlineNode *NodeOf(const QTreeWidgetItem *item);
-  QTreeWidgetItem *ItemOf(const OutlineNode *node) const;
+  // The node of a row of either view, and the row of a node in the view shown.
+  static OutlineNode *NodeOf(const QModelIndex &index);
+  QModelIndex IndexOf(const OutlineNode *node) const;
 
-  // A drop of the item `dragged` on `target` in the inclusion view (what the tree's drop does).
-  void DropOn(QTreeWidgetItem *dragged, QTreeWidgetItem *target, bool altHeld);
+  // A drop of the row `dragged` on `target` in the inclusion view (what the tree's drop does).
+  void DropOn(const QModelIndex &dragged, const QModelIndex &target, bool altHeld);
 
   // "Dictionaries" group.
   QGroupBox *DictionariesGroup = nullptr;
@@ -74,8 +75,10 @@ class TDictionariesPage : public QWidget {
   QGroupBox *ViewerGroup = nullptr;
   QRadioButton *ShowExclusion = nullptr;
   QRadioButton *ShowInclusion = nullptr;
-  QTreeWidget *EListBox = nullptr;
-  QTreeWidget *ListBox = nullptr;  // a DictionaryTree: drops go through the editor
+  QTreeView *EListBox = nullptr;
+  QTreeView *ListBox = nullptr;  // a DictionaryTree: drops go through the editor
+  OutlineModel *EListModel = nullptr;
+  OutlineModel *ListModel = nullptr;
   QPushButton *AddButton = nullptr;
   QPushButton *RemoveButton = nullptr;
   QPushButton *EditButton = nullptr;
@@ -106,8 +109,9 @@ class TDictionariesPage : public QWidget {
   void Operate(const std::function<void()> &operation);
   void UpdateViewControls();
   void SetMaximised(bool maximised);
-  void FillInclusion();
-  void FillExclusion();
+  // Expands again the rows whose nodes remember being expanded (after a reload or sort).
+  void RestoreExpanded(QTreeView *tree, OutlineModel *model);
+  QTreeView *ShownTree() const;
   OutlineNode *SelectedNode() const;
 
   void SpeedButton1Click();

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/ui/qt_user_interface.h"
@@ -33,6 +34,8 @@ TNewWord::TNewWord(std::function<std::string(const std::string &)> prepare, QWid
   buttons->button(QDialogButtonBox::Help)->setEnabled(false);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  // Escape is Cancel wherever the focus is: the text box would otherwise keep it.
+  new QShortcut(QKeySequence::Cancel, this, this, &QDialog::reject, Qt::WidgetWithChildrenShortcut);
   layout->addWidget(label);
   layout->addWidget(Edit1);
   layout->addSpacing(6);

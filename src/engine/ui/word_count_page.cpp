@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
+#include "app/ui/grid_copy.h"
 #include "app/ui/qt_user_interface.h"
 #include "dict/ui/change_to_dlg.h"
 #include "engine/ui/word_grid.h"
@@ -72,8 +74,13 @@ TWordCountPage::TWordCountPage(WordCountPageContext context, QWidget *parent)
 
   TopPanel = new QWidget(this);
   TopPanel->setObjectName("TopPanel");
-  auto *top = new QHBoxLayout(TopPanel);
-  top->setContentsMargins(0, 0, 0, 0);
+  auto *rows = new QVBoxLayout(TopPanel);
+  rows->setContentsMargins(0, 0, 0, 0);
+  auto *top = new QHBoxLayout;
+  rows->addLayout(top);
+  // In a narrow window the buttons move to a second row instead of squeezing the captions.
+  SecondRow = new QHBoxLayout;
+  rows->addLayout(SecondRow);
   ShowLabel = new QLabel("W&ords to display:", TopPanel);
   Show = new QComboBox(TopPanel);
   Show->setObjectName("Show");
@@ -95,9 +102,11 @@ TWordCountPage::TWordCountPage(WordCountPageContext context, QWidget *parent)
   top->addWidget(SortLabel);
   top->addWidget(SortWordList);
   top->addSpacing(12);
-  top->addWidget(Button2);
-  top->addStretch(1);
-  top->addWidget(TreeButton);
+  FirstRowButtons = new QHBoxLayout;
+  FirstRowButtons->addWidget(Button2);
+  FirstRowButtons->addStretch(1);
+  FirstRowButtons->addWidget(TreeButton);
+  top->addLayout(FirstRowButtons, 1);
   layout->addWidget(TopPanel);
 
   WordGrid = new TWordGrid(this);
@@ -109,6 +118,7 @@ TWordCountPage::TWordCountPage(WordCountPageContext context, QWidget *parent)
   ToExclusionListItem = PopupMenu1->addAction("To exclusion list");
   RemoveFromIncludedItem = PopupMenu1->addAction("Remove from included");
   KeyWordInContextItem = PopupMenu1->addAction("Key-Word-In-Context");
+  app::ui::AddCopyItem(PopupMenu1, WordGrid);
 
   connect(Show, &QComboBox::activated, this, [this](int index) { ShowChange(index); });
   connect(SortWordList, &QComboBox::activated, this,
@@ -321,6 +331,27 @@ void TWordCountPage::WordGridCtrlDelete() {
   ResetColumnSort();
   DrawTable(false);
   WordGrid->SelectRow(current);
+}
+
+void TWordCountPage::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  ArrangeTopPanel();
+}
+
+void TWordCountPage::ArrangeTopPanel() {
+  int oneRow = 2 * 12 + 6 * TopPanel->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+  for (QWidget *w : std::initializer_list<QWidget *>{ShowLabel, Show, SortLabel, SortWordList,
+                                                     Button2, TreeButton})
+    oneRow += w->sizeHint().width();
+  const bool wrap = TopPanel->width() < oneRow;
+  if (wrap == ButtonsWrapped) return;
+  ButtonsWrapped = wrap;
+  QHBoxLayout *to = wrap ? SecondRow : FirstRowButtons;
+  QHBoxLayout *from = wrap ? FirstRowButtons : SecondRow;
+  while (QLayoutItem *item = from->takeAt(0)) delete item;
+  to->addWidget(Button2);
+  to->addStretch(1);
+  to->addWidget(TreeButton);
 }
 
 }  // namespace kelvanor::engine::ui

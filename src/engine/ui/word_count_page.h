@@ -22,6 +22,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QHBoxLayout;
 class QMenu;
 class QPushButton;
 
@@ -106,6 +107,9 @@ class TWordCountPage : public QWidget {
   QAction *RemoveFromIncludedItem = nullptr;  // "Remove from included"
   QAction *KeyWordInContextItem = nullptr;    // "Key-Word-In-Context"
 
+ protected:
+  void resizeEvent(QResizeEvent *event) override;
+
  private:
   EngineLists &Lists() { return Ctx.Session.Engine; }
   void DrawTable(bool selectFirst);
@@ -117,12 +121,17 @@ class TWordCountPage : public QWidget {
   // A refill from CountedWords (view change, re-sort, Ctrl+Delete) keeps the stale mark: only a
   // count makes the table match the dictionaries again.
   void Refill(const std::function<void()> &fill);
+  // "List" and "Tree/Map" beside the combos, or on a second row when the page is too narrow.
+  void ArrangeTopPanel();
 
   WordCountPageContext Ctx;
   dict::ui::TChangeToDlg *OwnChangeToDlg = nullptr;
   bool Running = false;
   int SortColumn = -1;
   bool SortAscending = true;
+  QHBoxLayout *FirstRowButtons = nullptr;
+  QHBoxLayout *SecondRow = nullptr;
+  bool ButtonsWrapped = false;
 };
 
 }  // namespace kelvanor::engine::ui

@@ -5,8 +5,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QStyle>
 #include <algorithm>
 
+#include "app/ui/grid_copy.h"
 #include "app/ui/qt_user_interface.h"
 
 namespace kelvanor::engine::ui {
@@ -53,6 +55,10 @@ QVariant WordTableModel::data(const QModelIndex &index, int role) const {
       const auto column = static_cast<std::size_t>(index.column());
       return column < row.size() ? ToQt(row[column]) : QString();
     }
+    case Qt::ToolTipRole:
+      // The item column may be narrower than a long item: its full text as tooltip.
+      if (index.column() == 0 && !row.empty()) return ToQt(row[0]);
+      return {};
     case Qt::TextAlignmentRole:
       return index.column() == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
     case Qt::BackgroundRole:
@@ -91,6 +97,7 @@ TWordGrid::TWordGrid(QWidget *parent) : QTableView(parent) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setWordWrap(false);
+  setTextElideMode(Qt::ElideRight);
   setTabKeyNavigation(false);
   verticalHeader()->hide();
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -99,13 +106,8 @@ TWordGrid::TWordGrid(QWidget *parent) : QTableView(parent) {
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setMinimumSectionSize(30);
   setColumnWidth(0, FirstColumnWidth);
-  // Value columns are at least as wide as their headers, with room for the sort mark.
-  const QFontMetrics headerMetrics(horizontalHeader()->font());
-  for (int column = 1; column < Model->columnCount(); ++column) {
-    const QString header = Model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    setColumnWidth(column,
-                   std::max(DefaultColumnWidth, headerMetrics.horizontalAdvance(header) + 28));
-  }
+  for (int column = 1; column < Model->columnCount(); ++column)
+    setColumnWidth(column, std::max(DefaultColumnWidth, HeaderWidth(column)));
   QPalette colours = palette();
   colours.setColor(QPalette::HighlightedText, Qt::white);
   colours.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::white);
@@ -154,12 +156,44 @@ void TWordGrid::FitFirstColumn() {
     if (!row.empty()) widest = std::max(widest, metrics.horizontalAdvance(ToQt(row[0])));
   int width = widest + 2 * metrics.averageCharWidth() + 8;
   // A grid not laid out yet has no width to share; the limit applies once it has one.
+  FittedWidth = width;
+  ApplyFirstColumnLimit();
+}
+
+int TWordGrid::HeaderWidth(int column) const {
+  const QString header = Model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  const int margin = horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin);
+  return QFontMetrics(horizontalHeader()->font()).horizontalAdvance(header) + 2 * margin + 2;
+}
+
+void TWordGrid::ApplyFirstColumnLimit() {
+  // Every value column is at least as wide as its header; the item column takes what it needs
+  // but at most a third of the grid (longer items are elided, their full text is the tooltip),
+  // so one long token never pushes the counts out of sight; room left over widens the value
+  // columns, so the grid fills the window. A grid not laid out yet has no width to share.
   const int available = viewport()->width();
-  if (available >= 200) width = std::min(width, available / 2);
-  setColumnWidth(0, std::max(width, horizontalHeader()->minimumSectionSize()));
+  const int columns = Model->columnCount();
+  int values = 0;
+  for (int column = 1; column < columns; ++column) values += HeaderWidth(column);
+  int first = std::max(FittedWidth, horizontalHeader()->minimumSectionSize());
+  if (available >= 200) {
+    first = std::min(first, available / 3);
+    // In a narrow window the item column gives way first, down to a usable width.
+    first = std::max(std::min(first, available - values), std::min(first, 80));
+  }
+  setColumnWidth(0, first);
+  const int spare = available >= 200 ? std::max(0, available - first - values) : 0;
+  for (int column = 1; column < columns; ++column)
+    setColumnWidth(column, HeaderWidth(column) + spare / (columns - 1));
+}
+
+void TWordGrid::resizeEvent(QResizeEvent *event) {
+  QTableView::resizeEvent(event);
+  ApplyFirstColumnLimit();
 }
 
 void TWordGrid::keyPressEvent(QKeyEvent *event) {
+  if (app::ui::HandleCopyKey(this, event)) return;
   if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
     emit CtrlDeletePressed();
     event->accept();

@@ -4,7 +4,8 @@
 // a counting run may rebuild the table while the grid still shows the last one, greyed): seven
 // columns under one fixed header row, the header and the item column on the button face colour,
 // the item column left-aligned and the value columns centred, the selected rows' text white.
-// Whole rows are selected; Ctrl and Shift extend the selection. The text turns grey while a run
+// Whole rows are selected; Ctrl and Shift extend the selection, Ctrl+A selects every row and
+// Ctrl+C copies the selected rows. The text turns grey while a run
 // is active and italic while dictionary edits have made the table stale.
 
 #include <QAbstractTableModel>
@@ -68,7 +69,8 @@ class TWordGrid : public QTableView {
   int CurrentRow() const;
   // Makes `row` (clamped to the grid) the current and only selected row.
   void SelectRow(int row);
-  // Column 0 as wide as its widest text, but at most half the grid's width.
+  // Column 0 as wide as its widest text, but at most a third of the grid's width; the value
+  // columns at least as wide as their headers and sharing the rest (also when resized).
   void FitFirstColumn();
 
  signals:
@@ -76,10 +78,16 @@ class TWordGrid : public QTableView {
   void CtrlDeletePressed();
 
  protected:
+  // Ctrl+C copies the selected rows; Ctrl+Delete is the page's.
   void keyPressEvent(QKeyEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
  private:
+  void ApplyFirstColumnLimit();
+  // The width the column's header text needs.
+  int HeaderWidth(int column) const;
   WordTableModel *Model = nullptr;
+  int FittedWidth = FirstColumnWidth;
 };
 
 }  // namespace kelvanor::engine::ui

@@ -102,6 +102,7 @@ class Workspace {
     EXPECT_EQ(window->Status(), app::StartStatus::Ready);
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->FormActivate();  // done already when the window's first drawing came through
     return window;
   }
 

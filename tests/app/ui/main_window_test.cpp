@@ -284,5 +284,44 @@ TEST(MainWindow, CloseAfterCountingWritesTheHostReport) {
   EXPECT_NE(report.find(" Frequency table of Included words sorted by Word"), std::string::npos);
 }
 
+// The window is on the screen before the options and dictionaries are read.
+TEST(MainWindow, ShownBeforeTheDictionariesAreLoaded) {
+  Workspace ws;
+  ws.WriteDictionaries();
+  TForm1 window({ws.Data("FORTUNE.DBF"), "TEXT", "/", "TOPIC"});
+  window.show();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.TheSession().Activated);
+  EXPECT_TRUE(window.Dictionaries().Outlines.ListBox.Empty());
+  QTRY_VERIFY(window.TheSession().Activated);
+  EXPECT_FALSE(window.Dictionaries().Outlines.ListBox.Empty());
+}
+
+// Started by hand, "&Close" tells where the report went once it is written.
+TEST(MainWindow, CloseTellsTheReportsFullPathWhenStartedByHand) {
+  Workspace ws;
+  auto window = ws.Start();
+  window->TellReportPath = true;
+  window->AllTotal = [] { return 25LL; };
+  const std::string report = ws.Program("KELVANOR.OUT");
+  window->WriteReport = [&](const output::ui::OutputChoice &) {
+    gui_testing::WriteAll(report, "report\r\n");
+  };
+  ModalDriver driver;
+  driver.Then([](QWidget *w) {
+    auto *dialog = qobject_cast<output::ui::TOutputDlg *>(w);
+    ASSERT_NE(dialog, nullptr);
+    dialog->OKBtn->click();
+  });
+  driver.Answer(QMessageBox::Ok);
+  ::testing::internal::CaptureStderr();
+  window->BitBtn2->click();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(driver.Texts.size(), 1u);
+  EXPECT_EQ(driver.Texts[0], "The report was written to " + report);
+  EXPECT_NE(errors.find("The report was written to " + report + "\n"), std::string::npos);
+  EXPECT_FALSE(window->isVisible());
+}
+
 }  // namespace
 }  // namespace kelvanor::app::ui

@@ -10,12 +10,15 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "app/page_change.h"
 #include "app/ui/gui_test_util.h"
+#include "app/ui/options_page.h"
 #include "dict/ui/change_to_dlg.h"
 #include "dict/ui/new_word.h"
+#include "dict/ui/outline_model.h"
 
 namespace kelvanor::dict::ui {
 namespace {
@@ -25,11 +28,33 @@ using gui_testing::ModalDriver;
 using gui_testing::ReadAll;
 using gui_testing::Workspace;
 
-// The item whose text is `text` in a tree.
+// The item whose text is `text` in the dialog's category tree.
 QTreeWidgetItem *Item(QTreeWidget *tree, const QString &text) {
   const QList<QTreeWidgetItem *> found =
       tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
   return found.isEmpty() ? nullptr : found.front();
+}
+
+// The row whose text is `text` in a dictionary view (invalid when none).
+QModelIndex Item(QTreeView *tree, const QString &text) {
+  QAbstractItemModel *model = tree->model();
+  const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, text, 1,
+                                             Qt::MatchExactly | Qt::MatchRecursive);
+  return found.isEmpty() ? QModelIndex() : found.front();
+}
+
+Qt::CheckState CheckOf(const QModelIndex &index) {
+  return static_cast<Qt::CheckState>(index.data(Qt::CheckStateRole).toInt());
+}
+
+// Every row of a view, expanded or not.
+QModelIndexList AllRows(QAbstractItemModel *model, const QModelIndex &parent = {}) {
+  QModelIndexList rows;
+  for (int r = 0; r < model->rowCount(parent); ++r) {
+    const QModelIndex row = model->index(r, 0, parent);
+    rows << row << AllRows(model, row);
+  }
+  return rows;
 }
 
 class DictionariesPageTest : public ::testing::Test {
@@ -51,14 +76,14 @@ class DictionariesPageTest : public ::testing::Test {
 
 TEST_F(DictionariesPageTest, ShowsBothDictionariesWithTheirAccentedLetters) {
   EXPECT_TRUE(page->ShowInclusion->isChecked());
-  EXPECT_EQ(page->ListBox->topLevelItemCount(), 3);
-  EXPECT_NE(Item(page->ListBox, QString::fromUtf8("CAFÉ")), nullptr);
-  EXPECT_NE(Item(page->ListBox, QString::fromUtf8("CRÈME (1)")), nullptr);
+  EXPECT_EQ(page->ListBox->model()->rowCount(), 3);
+  EXPECT_TRUE(Item(page->ListBox, QString::fromUtf8("CAFÉ")).isValid());
+  EXPECT_TRUE(Item(page->ListBox, QString::fromUtf8("CRÈME (1)")).isValid());
   EXPECT_EQ(page->ChangeL->text().toStdString(), ws.Data("TEST.CAT"));
 
   page->ShowExclusion->click();
   EXPECT_TRUE(page->EListBox->isVisible());
-  EXPECT_EQ(page->EListBox->topLevelItemCount(), 3);
+  EXPECT_EQ(page->EListBox->model()->rowCount(), 3);
   // The inclusion-only commands go away with the exclusion view.
   EXPECT_FALSE(page->SortButton->isVisible());
   EXPECT_FALSE(page->DragDrop->isVisible());
@@ -97,7 +122,7 @@ TEST_F(DictionariesPageTest, AWrongExtensionKeepsTheFocus) {
 }
 
 TEST_F(DictionariesPageTest, AddsWordsAndCategoriesWithTheDialog) {
-  page->ListBox->setCurrentItem(Item(page->ListBox, "FOOD"));
+  page->ListBox->setCurrentIndex(Item(page->ListBox, "FOOD"));
   ModalDriver driver;
   driver.Then([](QWidget *w) {
     auto *dialog = qobject_cast<TChangeToDlg *>(w);
@@ -129,11 +154,11 @@ TEST_F(DictionariesPageTest, AddsWordsAndCategoriesWithTheDialog) {
                                "\tDRINKS", "\tSWEETS", "CAF\xC9", "\tCR\xC8ME (1)", "ANIMAL",
                                "\tBIRD (2)", "\tCAT (1)", "\tDOG (1)", "\tEEL (2)"}));
   EXPECT_TRUE(window->TheSession().RecountPending);
-  EXPECT_NE(Item(page->ListBox, "EEL (2)"), nullptr);
+  EXPECT_TRUE(Item(page->ListBox, "EEL (2)").isValid());
 }
 
 TEST_F(DictionariesPageTest, AnExistingWordIsRefusedWithoutOverlaps) {
-  page->ListBox->setCurrentItem(Item(page->ListBox, "ANIMAL"));
+  page->ListBox->setCurrentIndex(Item(page->ListBox, "ANIMAL"));
   ModalDriver driver;
   driver.Then([](QWidget *w) {
     auto *dialog = qobject_cast<TChangeToDlg *>(w);
@@ -162,7 +187,7 @@ TEST_F(DictionariesPageTest, AddsAndEditsExclusionWordsWithTheNewWordDialog) {
   EXPECT_EQ(Exclusion(), CrLf({"A", "AN", "OF", "THE", "TO"}));
   EXPECT_TRUE(window->TheSession().RecountPending);
 
-  page->EListBox->setCurrentItem(Item(page->EListBox, "OF"));
+  page->EListBox->setCurrentIndex(Item(page->EListBox, "OF"));
   driver.Then([](QWidget *w) {
     auto *dialog = qobject_cast<TNewWord *>(w);
     ASSERT_NE(dialog, nullptr);
@@ -172,13 +197,13 @@ TEST_F(DictionariesPageTest, AddsAndEditsExclusionWordsWithTheNewWordDialog) {
   });
   page->EditButton->click();
   EXPECT_EQ(Exclusion(), CrLf({"A", "AN", "ON", "THE", "TO"}));
-  page->EListBox->setCurrentItem(Item(page->EListBox, "TO"));
+  page->EListBox->setCurrentIndex(Item(page->EListBox, "TO"));
   page->RemoveButton->click();
   EXPECT_EQ(Exclusion(), CrLf({"A", "AN", "ON", "THE"}));
 }
 
 TEST_F(DictionariesPageTest, ChangesAWordAndRenamesACategory) {
-  page->ListBox->setCurrentItem(Item(page->ListBox, "WATER (1)"));
+  page->ListBox->setCurrentIndex(Item(page->ListBox, "WATER (1)"));
   ModalDriver driver;
   driver.Then([](QWidget *w) {
     auto *dialog = qobject_cast<TChangeToDlg *>(w);
@@ -191,7 +216,7 @@ TEST_F(DictionariesPageTest, ChangesAWordAndRenamesACategory) {
     dialog->OKBtn->click();
   });
   page->EditButton->click();
-  page->ListBox->setCurrentItem(Item(page->ListBox, "ANIMAL"));
+  page->ListBox->setCurrentIndex(Item(page->ListBox, "ANIMAL"));
   driver.Input("PET");
   page->EditButton->click();
   EXPECT_EQ(Inclusion(), CrLf({"FOOD", "\tFRUIT", "\t\tORANGE (2)", "\tBREAD (1)", "\tMILK (3)",
@@ -199,16 +224,16 @@ TEST_F(DictionariesPageTest, ChangesAWordAndRenamesACategory) {
 }
 
 TEST_F(DictionariesPageTest, RemovingACategoryAsksFirst) {
-  page->ListBox->setCurrentItem(Item(page->ListBox, "ANIMAL"));
+  page->ListBox->setCurrentIndex(Item(page->ListBox, "ANIMAL"));
   ModalDriver driver;
   driver.Answer(QMessageBox::No);
   page->RemoveButton->click();
-  EXPECT_NE(Item(page->ListBox, "ANIMAL"), nullptr);
+  EXPECT_TRUE(Item(page->ListBox, "ANIMAL").isValid());
   driver.Answer(QMessageBox::Yes);
   page->RemoveButton->click();
   ASSERT_EQ(driver.Texts.size(), 2u);
   EXPECT_EQ(driver.Texts[0], "Are you sure you want to delete this category?");
-  EXPECT_EQ(Item(page->ListBox, "ANIMAL"), nullptr);
+  EXPECT_FALSE(Item(page->ListBox, "ANIMAL").isValid());
   EXPECT_EQ(Inclusion().find("ANIMAL"), std::string::npos);
 }
 
@@ -217,11 +242,11 @@ TEST_F(DictionariesPageTest, RemovingACategoryAsksFirst) {
 void Drop(TDictionariesPage *page, const QString &dragged, const QString &target,
           bool alt = false) {
   page->ListBox->expandAll();
-  QTreeWidgetItem *from = Item(page->ListBox, dragged);
-  QTreeWidgetItem *onto = Item(page->ListBox, target);
-  ASSERT_NE(from, nullptr);
-  ASSERT_NE(onto, nullptr);
-  page->ListBox->setCurrentItem(from);
+  const QModelIndex from = Item(page->ListBox, dragged);
+  const QModelIndex onto = Item(page->ListBox, target);
+  ASSERT_TRUE(from.isValid());
+  ASSERT_TRUE(onto.isValid());
+  page->ListBox->setCurrentIndex(from);
   page->DropOn(from, onto, alt);
 }
 
@@ -252,22 +277,22 @@ TEST_F(DictionariesPageTest, SortsTheDictionary) {
   page->SortButton->click();
   EXPECT_EQ(Inclusion(), CrLf({"ANIMAL", "\tCAT (1)", "\tDOG (1)", "CAF\xC9", "\tCR\xC8ME (1)",
                                "FOOD", "\tBREAD (1)", "\tFRUIT", "\t\tORANGE (2)", "\tWATER (1)"}));
-  EXPECT_EQ(page->ListBox->topLevelItem(0)->text(0), "ANIMAL");
+  EXPECT_EQ(page->ListBox->model()->index(0, 0).data().toString(), "ANIMAL");
   EXPECT_TRUE(window->TheSession().RecountPending);
 }
 
 TEST_F(DictionariesPageTest, SelectsItems) {
-  EXPECT_EQ(page->ListBox->topLevelItem(0)->data(0, Qt::CheckStateRole), QVariant());
+  EXPECT_EQ(page->ListBox->model()->index(0, 0).data(Qt::CheckStateRole), QVariant());
   page->CanSelect->click();
   EXPECT_TRUE(window->Opts().CanSelect);
   EXPECT_TRUE(page->SelectAllButton->isVisible());
   window->TheSession().RecountPending = false;
-  QTreeWidgetItem *animal = Item(page->ListBox, "ANIMAL");
-  ASSERT_NE(animal, nullptr);
-  animal->setCheckState(0, Qt::Unchecked);
+  const QModelIndex animal = Item(page->ListBox, "ANIMAL");
+  ASSERT_TRUE(animal.isValid());
+  page->ListBox->model()->setData(animal, Qt::Unchecked, Qt::CheckStateRole);
   // The sub-tree follows, and the counts are stale.
-  EXPECT_EQ(Item(page->ListBox, "DOG (1)")->checkState(0), Qt::Unchecked);
-  EXPECT_EQ(Item(page->ListBox, "FOOD")->checkState(0), Qt::Checked);
+  EXPECT_EQ(CheckOf(Item(page->ListBox, "DOG (1)")), Qt::Unchecked);
+  EXPECT_EQ(CheckOf(Item(page->ListBox, "FOOD")), Qt::Checked);
   EXPECT_TRUE(window->TheSession().RecountPending);
   // Only the checked word entries go into a counting run; categories always do.
   EXPECT_EQ(window->Dictionaries().Outlines.ListBox.SaveLines(true),
@@ -275,11 +300,11 @@ TEST_F(DictionariesPageTest, SelectsItems) {
                                       "\tWATER (1)", "CAF\xC9", "\tCR\xC8ME (1)", "ANIMAL"}));
 
   page->DeselectAllButton->click();
-  for (QTreeWidgetItemIterator it(page->ListBox); *it; ++it)
-    EXPECT_EQ((*it)->checkState(0), Qt::Unchecked);
+  for (const QModelIndex &row : AllRows(page->ListBox->model()))
+    EXPECT_EQ(CheckOf(row), Qt::Unchecked);
   page->SelectAllButton->click();
-  for (QTreeWidgetItemIterator it(page->ListBox); *it; ++it)
-    EXPECT_EQ((*it)->checkState(0), Qt::Checked);
+  for (const QModelIndex &row : AllRows(page->ListBox->model()))
+    EXPECT_EQ(CheckOf(row), Qt::Checked);
   // The file never holds the check marks.
   EXPECT_EQ(Inclusion(), CrLf({"FOOD", "\tFRUIT", "\t\tORANGE (2)", "\tBREAD (1)", "\tWATER (1)",
                                "CAF\xC9", "\tCR\xC8ME (1)", "ANIMAL", "\tCAT (1)", "\tDOG (1)"}));
@@ -301,6 +326,49 @@ TEST_F(DictionariesPageTest, MaximizeHidesTheFileChoiceAndTheButtonPanel) {
   window->Notebook->setCurrentIndex(app::DictionariesPage);
   EXPECT_TRUE(page->DictionariesGroup->isVisible());
   EXPECT_TRUE(window->BottomPanel->isVisible());
+}
+
+// The three-level WordNet dictionary (178,503 words): the view reads the outline in place, shows
+// its top level and a category's words, and "Level of analysis:" offers the levels of the file
+// just loaded, also after going back to a two-level file and on to the three-level one again.
+TEST(DictionariesPageLarge, WordNetInTheViewWithItsLevels) {
+  gui_testing::Workspace ws;
+  namespace fs = std::filesystem;
+  for (const char *file : {"WORDNET.CAT", "SENTIMENT.CAT"})
+    fs::copy_file(gui_testing::DataPath(std::string("dictionaries/") + file), ws.Data(file));
+  ws.WriteOptions({"Category List=" + ws.Data("WORDNET.CAT"), "Level=3"});
+  auto window = ws.Start();
+  TDictionariesPage *page = window->DictionariesPage;
+  QSpinBox *level = window->OptionsPage->IncludeLevel;
+  QAbstractItemModel *model = page->ListBox->model();
+  ASSERT_EQ(model->rowCount(), 4);
+  EXPECT_EQ(model->index(0, 0).data().toString(), "NOUN");
+  const QModelIndex tops = model->index(0, 0, model->index(0, 0));
+  EXPECT_EQ(tops.data().toString(), "TOPS");
+  EXPECT_EQ(model->index(0, 0, tops).data().toString(), "ABSOLUTE_SPACE (1)");
+  EXPECT_EQ(level->maximum(), 3);
+  EXPECT_EQ(level->value(), 3);
+
+  page->ListBox->expand(model->index(0, 0));
+  page->ListBox->expand(tops);
+  page->ListBox->setCurrentIndex(model->index(1, 0, tops));
+  page->resize(760, 520);
+  QApplication::processEvents();
+  EXPECT_TRUE(window->grab().save(
+      QString::fromStdString(gui_testing::OutRoot() + "/screens/0-dictionaries-wordnet.png")));
+
+  auto open = [&](const std::string &file) {
+    page->ChangeL->setFocus();
+    page->ChangeL->setText(QString::fromStdString(ws.Data(file)));
+    QTest::keyClick(page->ChangeL, Qt::Key_Return);
+  };
+  open("SENTIMENT.CAT");
+  EXPECT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(level->maximum(), 2);
+  EXPECT_EQ(level->value(), 2);
+  EXPECT_EQ(window->Opts().IncludeLevel, 2);
+  open("WORDNET.CAT");
+  EXPECT_EQ(level->maximum(), 3);
 }
 
 }  // namespace

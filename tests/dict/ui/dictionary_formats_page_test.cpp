@@ -10,7 +10,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "app/page_change.h"
 #include "app/ui/gui_test_util.h"
@@ -79,15 +79,16 @@ TEST_F(DictionaryFormatsPageTest, BrowsingOpensADictionaryOfAnotherFormatAsItsCa
 
   EXPECT_EQ(page->ChangeL->text().toStdString(), ws.Data("FOOD.CAT"));
   EXPECT_EQ(ReadAll(ws.Data("FOOD.CAT")), ReadAll(DataPath("dictionaries/formats/FOOD.yaml.CAT")));
-  ASSERT_EQ(page->ListBox->topLevelItemCount(), 3);
-  EXPECT_EQ(page->ListBox->topLevelItem(2)->text(0), "BROKEN");
+  ASSERT_EQ(page->ListBox->model()->rowCount(), 3);
+  EXPECT_EQ(page->ListBox->model()->index(2, 0).data().toString(), "BROKEN");
   page->ListBox->expandAll();
   Screen(window.get(), "0-dictionaries-imported-yaml");
 }
 
 TEST_F(DictionaryFormatsPageTest, SaveAsOfThePopUpMenuWritesTheChosenFormat) {
-  page->ListBox->setCurrentItem(page->ListBox->topLevelItem(0));
-  const QRect row = page->ListBox->visualItemRect(page->ListBox->topLevelItem(0));
+  const QModelIndex first = page->ListBox->model()->index(0, 0);
+  page->ListBox->setCurrentIndex(first);
+  const QRect row = page->ListBox->visualRect(first);
   emit page->ListBox->customContextMenuRequested(row.center());
   QApplication::processEvents();
   ASSERT_TRUE(page->InclusionMenu->isVisible());

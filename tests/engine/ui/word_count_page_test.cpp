@@ -187,7 +187,7 @@ TEST_F(WordPageTest, CountingTheSampleDataFillsTheGrid) {
   EXPECT_EQ(Grid().model()->data(first, Qt::BackgroundRole).value<QBrush>().color(),
             QApplication::palette().color(QPalette::Button));
   EXPECT_EQ(Grid().SelectedRows(), std::vector<int>{0});
-  EXPECT_LE(Grid().columnWidth(0), Grid().viewport()->width() / 2);
+  EXPECT_LE(Grid().columnWidth(0), Grid().viewport()->width() / 3);
   EXPECT_FALSE(Page->TreeButton->isEnabled());
 }
 

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -56,6 +58,7 @@ class WordCountWindowTest : public ::testing::Test {
     ASSERT_EQ(Window->Status(), app::StartStatus::Ready);
     Window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    Window->FormActivate();
   }
   void TearDown() override {
     Window.reset();
@@ -127,6 +130,40 @@ TEST_F(WordCountWindowTest, StopButtonEndsTheRunWithThePartialTable) {
   QTest::mouseClick(Window->Recount, Qt::LeftButton);
   EXPECT_EQ(session.Engine.Totals.RecordsProcessed, 15217);
   EXPECT_FALSE(session.RecountPending);
+}
+
+// Ctrl+A selects every row, Ctrl+C (or the pop-up's "Copy") copies the selected rows with the
+// header as TAB-separated lines.
+TEST_F(WordCountWindowTest, CopiesTheSelectedRowsWithTheHeader) {
+  Window->Notebook->setCurrentIndex(app::WordCountPage);
+  TWordGrid *grid = Page().WordGrid;
+  const int rows = grid->RowCount();
+  ASSERT_GT(rows, 2);
+  const QString header = "\tNB WORDS\t% SHOWED\t% PROCESSED\t% TOTAL\tNB RECORDS\t% RECORD";
+  auto line = [&](int row) {
+    QStringList cells;
+    for (int c = 0; c < 7; ++c) cells << grid->Text(row, c);
+    return cells.join('\t');
+  };
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(static_cast<int>(grid->SelectedRows().size()), rows);
+  QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+  const QStringList copied = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(copied.size(), rows + 1);
+  EXPECT_EQ(copied[0], header);
+  EXPECT_EQ(copied[1], line(0));
+  EXPECT_EQ(copied.back(), line(rows - 1));
+
+  // Two rows chosen apart, through the pop-up menu: in grid order, whatever the order of choice.
+  grid->SelectRow(2);
+  grid->selectionModel()->select(grid->model()->index(0, 0),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  QAction *copy = Page().PopupMenu1->findChild<QAction *>("CopyItem");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->text(), "Copy");
+  copy->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), header + "\n" + line(0) + "\n" + line(2) + "\n");
 }
 
 }  // namespace
