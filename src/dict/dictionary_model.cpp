@@ -417,6 +417,17 @@ void BuildPatternList(const core::TS_StringList &list, ExactIndex &exact, Patter
       const std::string &first = pattern.Elements[0];
       if (HasWildcard(first)) {
         patterns.PhraseWildFirst.push_back(position);
+        const std::string &second = pattern.Elements[1];
+        if (HasWildcard(second)) {
+          patterns.PhraseWildBoth.push_back(position);
+        } else {
+          WordIndex::Entry &list = patterns.WildFirstBySecond.Insert(second);
+          if (list.PhraseGroup < 0) {
+            list.PhraseGroup = static_cast<int>(patterns.WildFirstLists.size());
+            patterns.WildFirstLists.emplace_back();
+          }
+          patterns.WildFirstLists[std::size_t(list.PhraseGroup)].push_back(position);
+        }
       } else {
         WordIndex::Entry &head = exact.Words.Insert(first);
         if (head.PhraseGroup < 0) {

@@ -78,6 +78,13 @@ struct PatternList {
   std::vector<std::vector<int>> WildSecond;
   // Positions of the phrases whose first element has a wildcard.
   std::vector<int> PhraseWildFirst;
+  // Those phrases again, found through their second element: when it has no wildcard, by its
+  // text in WildFirstBySecond (whose PhraseGroup is the list in WildFirstLists), so a text word is
+  // tried only against the phrases its next word can continue; the few whose second element has
+  // a wildcard too are in PhraseWildBoth and are tried for every word.
+  WordIndex WildFirstBySecond;
+  std::vector<std::vector<int>> WildFirstLists;
+  std::vector<int> PhraseWildBoth;
 };
 
 // Exact lookup of a list: every distinct text with its first index and its number of equal
