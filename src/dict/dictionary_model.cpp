@@ -409,6 +409,7 @@ void BuildPatternList(const core::TS_StringList &list, ExactIndex &exact, Patter
       // Never matches a word; kept so positions stay aligned with Entries.
     } else if (entry[0] == '*' || entry[0] == '?') {
       patterns.WildFirst.push_back(position);
+      if (entry.find('_') == std::string::npos) patterns.WildFirstWithoutBar.push_back(position);
     } else {
       patterns.ByFirstChar[static_cast<unsigned char>(entry[0])].push_back(position);
     }

@@ -63,6 +63,9 @@ struct PatternList {
   // character, and of those beginning with "*" or "?".
   std::array<std::vector<int>, 256> ByFirstChar;
   std::vector<int> WildFirst;
+  // Those of WildFirst without "_": the only ones a word without "_" can match (every phrase
+  // entry holds one, and may match a single word joined by "_").
+  std::vector<int> WildFirstWithoutBar;
   // Phrase step: the phrases sharing a first element without wildcards form a group (the
   // PhraseGroup of that text in the list's WordIndex). Within a group, the phrases sharing a
   // second element without wildcards form a list of SecondLists; the group's lists are found by

@@ -204,8 +204,9 @@ int LookupIn(const ListParts &parts, Results &model, std::string_view word,
   // 2. The first wildcard pattern that matches, among those that can.
   const PatternList &patterns = parts.Patterns;
   if (r == -1 && parts.HasWildcards) {
-    VisitMerged(&patterns.ByFirstChar[static_cast<unsigned char>(word[0])], &patterns.WildFirst,
-                [&](int position) {
+    const bool bar = word.find('_') != std::string_view::npos;
+    VisitMerged(&patterns.ByFirstChar[static_cast<unsigned char>(word[0])],
+                bar ? &patterns.WildFirst : &patterns.WildFirstWithoutBar, [&](int position) {
                   if (!GlobMatch(patterns.Entries[position], word)) return false;
                   const PatternList::Pattern &pattern = patterns.Patterns[position];
                   r = pattern.ListIndex;

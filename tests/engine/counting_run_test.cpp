@@ -340,10 +340,11 @@ TEST_F(CountingRunTest, PhrasesBeginningWithAWildcardMatchAfterAnyWord) {
     int TotalWords;
   };
   const std::vector<Case> cases = {
+      // The last word, joined by "_", matches the entry as a pattern of one word.
       {{},
-       "cat dog cat morning good morning evening",
-       {{"ANIMAL", {1, 1}}, {"DOG", {1, 1}}, {"TIME", {3, 1}}},
-       5},
+       "cat dog cat morning good morning evening dusk_morning",
+       {{"ANIMAL", {1, 1}}, {"DOG", {1, 1}}, {"TIME", {4, 1}}},
+       6},
       // The second element may have a wildcard too.
       {{"\tH*_?VENING (1)"},
        "cat dog cat morning happy evening evening",
