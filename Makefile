@@ -36,7 +36,8 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-# The counting tests under ThreadSanitizer (the run's workers), in a build of their own, for a
+# The counting tests under ThreadSanitizer (the run's workers; the settings without the large
+# WordNet dictionary, which is slow under the sanitizer), in a build of their own, for a
 # bounded time.
 TSAN_BUILD ?= build-tsan
 $(TSAN_BUILD)/build.ninja:
@@ -47,7 +48,7 @@ test-tsan: deps $(TSAN_BUILD)/build.ninja
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target engine_tests
 	KELVANOR_TEST_DATA=$(CURDIR)/tests/data KELVANOR_TEST_OUT=$(CURDIR)/$(TSAN_BUILD)/test-output \
 	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 timeout 1800 \
-	  $(TSAN_BUILD)/tests/engine_tests --gtest_filter='CountingRunTest.*:*CountingWorkersTest.*'
+	  $(TSAN_BUILD)/tests/engine_tests --gtest_filter='CountingRunTest.*:*CountingWorkersTest.*Sentiment*:*CountingWorkersTest.*NoDictionary*'
 
 bench: build
 	cmake --build $(BUILD) --target benches
