@@ -5,7 +5,7 @@ ASAN_BUILD ?= build-asan
 CMAKE_GEN  := -G Ninja
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-asan bench format clean
+.PHONY: all deps configure build run test test-asan test-tsan bench format clean
 
 all: build
 
@@ -35,6 +35,20 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The counting tests under ThreadSanitizer (the run's workers; the settings without the large
+# WordNet dictionary, which is slow under the sanitizer), in a build of their own, for a
+# bounded time.
+TSAN_BUILD ?= build-tsan
+$(TSAN_BUILD)/build.ninja:
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANOR_TSAN=ON \
+	  -DKELVANOR_GUI=OFF
+
+test-tsan: deps $(TSAN_BUILD)/build.ninja
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target engine_tests
+	KELVANOR_TEST_DATA=$(CURDIR)/tests/data KELVANOR_TEST_OUT=$(CURDIR)/$(TSAN_BUILD)/test-output \
+	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 timeout 1800 \
+	  $(TSAN_BUILD)/tests/engine_tests --gtest_filter='CountingRunTest.*:*CountingWorkersTest.*Sentiment*:*CountingWorkersTest.*NoDictionary*'
 
 bench: build
 	cmake --build $(BUILD) --target benches

@@ -2,13 +2,24 @@
 // see corpus_generator.h), in MB of text per second:
 //   (a) the scanner alone: NextWord over every text (reading and upper-casing not timed);
 //   (b) the full counting run with STOPWORDS.EXC as exclusion list and WORDNET.CAT at level 2
-//       with overlaps, per-record rows in memory, and its peak memory;
+//       with overlaps, per-record rows in memory, and its peak memory: (b1) with one worker,
+//       (b) with a worker per core (KELVANOR_WORKERS);
 //   (c) the same with the per-record rows in the disk working space;
-//   (b') the same without per-record rows, to show what the rows cost.
-// (b) and (c) run in child processes, so each peak memory is that run's own.
+//   (b') the same without per-record rows, to show what the rows cost;
+//   (n) the run without any dictionary (every word included: the most rows), for its memory;
+//   (w) the run of (b) with 20,000 phrases that begin with a wildcard ("*_W1" ...) added to the
+//       dictionary, which should cost at most twice the run without them;
+//   the model build alone (WORDNET.CAT at level 2), and the same text counted by Python's
+//   re + Counter (no dictionary), the figure users compare with.
+// Every run is a child process, so each peak memory is that run's own.
 //
-// Usage: counting_bench [megabytes [corpus-folder [test-data-folder [memory|disk]]]]; defaults 100,
-// a folder under the temporary folder, and the repository's tests/data.
+// Usage: counting_bench [megabytes [corpus-folder [test-data-folder [memory|disk|norows]]]];
+// defaults 100, a folder under the temporary folder, and the repository's tests/data.
+// With a mode, that run alone, in this process (for profilers and dumps). Settings for comparing
+// builds' dumps: KELVANOR_BENCH_ADD_ALL ("Add words with:"), KELVANOR_BENCH_NO_DICT (no
+// dictionaries), KELVANOR_BENCH_SEED=n (random sample 1 out of 5 with that seed),
+// KELVANOR_BENCH_TWO_VARS (the text twice as two text variables), KELVANOR_BENCH_CROSS (SOURCE as
+// cross variable), KELVANOR_BENCH_WILD=n (n wildcard phrases added).
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -22,6 +33,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/options.h"
@@ -29,6 +41,7 @@
 #include "app/user_interface.h"
 #include "bench_data.h"
 #include "corpus_generator.h"
+#include "dict/dictionary_model.h"
 #include "engine/counting_run.h"
 #include "engine/scanner.h"
 
@@ -73,9 +86,92 @@ double ScannerOnly(const bench::Corpus &corpus, long &words) {
   return seconds;
 }
 
+// Copies the dictionaries into the work folder (the run writes its viewers back to the files),
+// adding `wildPhrases` phrases that begin with a wildcard to the inclusion dictionary.
+void CopyDictionaries(const fs::path &data, const fs::path &work, long wildPhrases) {
+  for (const char *name : {"STOPWORDS.EXC", "WORDNET.CAT"})
+    fs::copy_file(data / "dictionaries" / name, work / name, fs::copy_options::overwrite_existing);
+  if (wildPhrases <= 0) return;
+  std::ofstream out(work / "WORDNET.CAT", std::ios::binary | std::ios::app);
+  out << "WILDCARD PHRASES\r\n";
+  for (long k = 1; k <= wildPhrases; ++k) out << "\t*_W" << k << " (1)\r\n";
+}
+
+struct RunSettings {
+  bool OnDisk = false;
+  bool Rows = true;
+  bool Dictionaries = true;
+  long WildPhrases = 0;
+  int Workers = 0;  // 0: KELVANOR_WORKERS, else one per core
+};
+
+RunSettings FromEnvironment(RunSettings settings) {
+  if (std::getenv("KELVANOR_BENCH_NO_DICT")) settings.Dictionaries = false;
+  if (const char *wild = std::getenv("KELVANOR_BENCH_WILD")) settings.WildPhrases = std::atol(wild);
+  return settings;
+}
+
+// The model build alone, as a run does it at its start.
+int ModelBuild(const fs::path &data, const fs::path &work) {
+  CopyDictionaries(data, work, 0);
+  app::Options options;
+  options.ExclusionL = (work / "STOPWORDS.EXC").string();
+  options.ChangeL = (work / "WORDNET.CAT").string();
+  options.IncludeLevel = 2;
+  options.Overlap = true;
+  dict::DictionaryOptions dictOptions = engine::DictionaryOptionsFrom(options);
+  dict::DictionaryOutlines outlines;
+  dict::DictionaryModel model;
+  engine::TextScanner scanner;
+  app::UserInterface ui;
+  const double before = StatusMb("VmRSS:");
+  const auto start = Clock::now();
+  dict::BuildDictionaryModel(model, outlines, dictOptions, scanner, ui);
+  dict::PreparePatternLists(model);
+  const double seconds = Seconds(start);
+  std::printf("model build (WORDNET.CAT level 2, STOPWORDS.EXC): %.2f s, %d entries, +%.0f MB\n",
+              seconds, model.InclusionDict.Count(), StatusMb("VmHWM:") - before);
+  return 0;
+}
+
+// Python's re + Counter over the same memo texts, timed inside Python (reading not timed).
+void PythonFigure(const bench::Corpus &corpus, const fs::path &folder, double mb) {
+  const fs::path textFile = folder / "CORPUS.TXT";
+  if (!fs::exists(textFile)) {
+    auto table = xbase::Table::Open(corpus.Path, xbase::OpenMode::Shared, true);
+    std::ofstream out(textFile, std::ios::binary);
+    for (uint32_t r = 1; r <= table->RecordCount(); ++r) {
+      table->GoTo(r);
+      out << table->FieldText(0) << "\n";
+    }
+  }
+  const std::string script =
+      "import re, sys, time, collections\n"
+      "t = open(sys.argv[1], encoding='latin-1').read()\n"
+      "s = time.perf_counter()\n"
+      "c = collections.Counter(re.findall(r\"[A-Za-z\\xc0-\\xff][A-Za-z\\xc0-\\xff_'-]*\", "
+      "t.upper()))\n"
+      "print('%.2f %d' % (time.perf_counter() - s, sum(c.values())))\n";
+  const fs::path scriptFile = folder / "count.py";
+  std::ofstream(scriptFile) << script;
+  const std::string command = "/usr/bin/python3 " + scriptFile.string() + " " + textFile.string();
+  std::FILE *pipe = popen(command.c_str(), "r");
+  double seconds = 0;
+  long words = 0;
+  if (pipe == nullptr || std::fscanf(pipe, "%lf %ld", &seconds, &words) != 2 || seconds <= 0) {
+    std::printf("(p) Python re + Counter: not available\n");
+  } else {
+    std::printf("(p) Python re + Counter: %.1f s, %.1f MB/s (%ld words)\n", seconds, mb / seconds,
+                words);
+  }
+  if (pipe) pclose(pipe);
+}
+
 // One counting run in this process; prints its figures.
 int CountingRun(const bench::Corpus &corpus, const fs::path &data, const fs::path &work,
-                bool onDisk, bool rows = true) {
+                RunSettings settings, const char *label) {
+  const bool onDisk = settings.OnDisk;
+  const bool rows = settings.Rows;
   app::Session session;
   app::Options options;
   session.ProgramFolder = work.string() + "/";
@@ -84,6 +180,17 @@ int CountingRun(const bench::Corpus &corpus, const fs::path &data, const fs::pat
   session.Table = xbase::Table::Open(corpus.Path, xbase::OpenMode::Shared, true);
   session.CurrentOrder = xbase::IndexOrder::Build(*session.Table, "MAIN", "RECNO()", "");
   session.TextVariables = {"TEXT"};
+  if (std::getenv("KELVANOR_BENCH_TWO_VARS")) session.TextVariables = {"TEXT", "TEXT"};
+  if (std::getenv("KELVANOR_BENCH_CROSS")) {
+    session.CrossVariables = {"SOURCE"};
+    session.VariableInfoList.resize(session.TextVariables.size() + 1);
+  }
+  if (const char *seed = std::getenv("KELVANOR_BENCH_SEED")) {
+    options.SampleOnly = true;
+    options.SkipSize = 5;
+    session.Engine.FixedSeed = static_cast<uint32_t>(std::strtoul(seed, nullptr, 10));
+  }
+  session.Engine.Workers = settings.Workers;
   options.ExclusionActive = true;
   options.ExclusionL = (data / "dictionaries/STOPWORDS.EXC").string();
   options.SubstitutionActive = true;
@@ -96,10 +203,10 @@ int CountingRun(const bench::Corpus &corpus, const fs::path &data, const fs::pat
   if (std::getenv("KELVANOR_BENCH_ADD_ALL")) options.ForceInclude = true;
   options.CrossInfo = !rows;
   // The run writes the dictionary viewers back to their files: work on copies.
-  for (const char *name : {"STOPWORDS.EXC", "WORDNET.CAT"})
-    fs::copy_file(data / "dictionaries" / name, work / name, fs::copy_options::overwrite_existing);
+  CopyDictionaries(data, work, settings.WildPhrases);
   options.ExclusionL = (work / "STOPWORDS.EXC").string();
   options.ChangeL = (work / "WORDNET.CAT").string();
+  if (!settings.Dictionaries) options.ExclusionActive = options.SubstitutionActive = false;
 
   app::UserInterface ui;
   const double before = StatusMb("VmRSS:");
@@ -110,16 +217,17 @@ int CountingRun(const bench::Corpus &corpus, const fs::path &data, const fs::pat
   const engine::EngineLists &e = session.Engine;
   const double mb = static_cast<double>(corpus.TextBytes) / 1e6;
   std::printf(
-      "(%s) counting run, rows %s: %.1f s, %.1f MB/s (outcome %d; %d words, %d records, "
+      "(%s) counting run, rows %s%s%s: %.1f s, %.1f MB/s (outcome %d; %lld words, %lld records, "
       "%d counted items, %d included, %d rows)\n",
-      !rows    ? "b'"
-      : onDisk ? "c"
-               : "b",
+      label,
       !rows    ? "disabled"
       : onDisk ? "on disk"
                : "in memory",
-      seconds, mb / seconds, static_cast<int>(outcome), e.Totals.TotalWords,
-      e.Totals.RecordsProcessed, e.CountedWords.Count(), e.Dictionary.IncludedWords.Count(),
+      settings.Dictionaries ? "" : ", no dictionary",
+      settings.WildPhrases > 0 ? ", with wildcard phrases" : "", seconds, mb / seconds,
+      static_cast<int>(outcome), static_cast<long long>(e.Totals.TotalWords),
+      static_cast<long long>(e.Totals.RecordsProcessed), e.CountedWords.Count(),
+      e.Dictionary.IncludedWords.Count(),
       onDisk ? static_cast<int>(e.WorkTable ? e.WorkTable->RecordCount() : 0)
              : e.RecordRows.Count());
   std::printf("    peak memory %.0f MB (%.0f MB before the run) = %.2f x the text size\n", peak,
@@ -182,14 +290,31 @@ int main(int argc, char **argv) {
   fs::create_directories(work);
 
   const double mb = static_cast<double>(corpus.TextBytes) / 1e6;
-  // "memory" or "disk" as fourth argument: that run alone, in this process (for profilers).
-  if (argc > 4) return CountingRun(corpus, data, work, std::string(argv[4]) == "disk");
-  int failures = InChild([&] { return CountingRun(corpus, data, work, false); });
-  failures += InChild([&] { return CountingRun(corpus, data, work, true); });
-  // What the per-record rows cost: the same run with "Disable crosstab and cluster".
-  failures += InChild([&] { return CountingRun(corpus, data, work, false, false); });
+  // "memory", "disk" or "norows" as fourth argument: that run alone, in this process.
+  if (argc > 4) {
+    RunSettings settings = FromEnvironment({});
+    settings.OnDisk = std::string(argv[4]) == "disk";
+    settings.Rows = std::string(argv[4]) != "norows";
+    return CountingRun(corpus, data, work, settings, "one");
+  }
+  // The machine's load, printed beside the figures it bends.
+  std::ifstream loadavg("/proc/loadavg");
+  std::string load;
+  std::getline(loadavg, load);
+  std::printf("load average at start: %s; %u cores\n", load.c_str(),
+              std::thread::hardware_concurrency());
   long words = 0;
   const double scan = ScannerOnly(corpus, words);
   std::printf("(a) scanner alone: %.1f s, %.1f MB/s (%ld words)\n", scan, mb / scan, words);
+  int failures = InChild([&] { return ModelBuild(data, work); });
+  failures += InChild([&] { return CountingRun(corpus, data, work, {.Workers = 1}, "b1"); });
+  failures += InChild([&] { return CountingRun(corpus, data, work, {}, "b"); });
+  failures += InChild([&] { return CountingRun(corpus, data, work, {.OnDisk = true}, "c"); });
+  // What the per-record rows cost: the same run with "Disable crosstab and cluster".
+  failures += InChild([&] { return CountingRun(corpus, data, work, {.Rows = false}, "b'"); });
+  failures +=
+      InChild([&] { return CountingRun(corpus, data, work, {.Dictionaries = false}, "n"); });
+  failures += InChild([&] { return CountingRun(corpus, data, work, {.WildPhrases = 20000}, "w"); });
+  PythonFigure(corpus, folder, mb);
   return failures;
 }

@@ -122,6 +122,10 @@ bool RunClusterAnalysis(const BatchArguments &arguments, Session &session, Optio
 class BatchUserInterface : public ScriptedUserInterface {
  public:
   BatchUserInterface() { EchoToStderr = true; }
+  // Nothing shows progress in batch mode; keeping every status text of a long run would only
+  // fill memory.
+  void ShowStatus(const std::string &) override {}
+  void ShowProgress(int) override {}
   Answer Ask(const std::string &text, MessageKind kind,
              const std::vector<Answer> &buttons) override {
     for (Answer preferred : {Answer::Ignore, Answer::No, Answer::Cancel, Answer::Ok})

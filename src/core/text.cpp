@@ -383,6 +383,11 @@ std::string UpperCase(std::string_view text) {
   return out;
 }
 
+void UpperCaseInPlace(std::string &text) {
+  const Tables &t = T();
+  for (char &c : text) c = t.upper[U(c)];
+}
+
 std::string LowerCase(std::string_view text) {
   const Tables &t = T();
   std::string out(text);

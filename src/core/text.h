@@ -21,6 +21,7 @@ int CompareTextNoCase(std::string_view a, std::string_view b);
 char UpperChar(char c);
 char LowerChar(char c);
 std::string UpperCase(std::string_view text);
+void UpperCaseInPlace(std::string &text);
 std::string LowerCase(std::string_view text);
 
 // True for the letters of code page 1252 (A-Z, a-z, the accented letters, š, œ, ž, ƒ, ª, º...).

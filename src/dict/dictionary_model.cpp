@@ -409,6 +409,7 @@ void BuildPatternList(const core::TS_StringList &list, ExactIndex &exact, Patter
       // Never matches a word; kept so positions stay aligned with Entries.
     } else if (entry[0] == '*' || entry[0] == '?') {
       patterns.WildFirst.push_back(position);
+      if (entry.find('_') == std::string::npos) patterns.WildFirstWithoutBar.push_back(position);
     } else {
       patterns.ByFirstChar[static_cast<unsigned char>(entry[0])].push_back(position);
     }
@@ -417,6 +418,17 @@ void BuildPatternList(const core::TS_StringList &list, ExactIndex &exact, Patter
       const std::string &first = pattern.Elements[0];
       if (HasWildcard(first)) {
         patterns.PhraseWildFirst.push_back(position);
+        const std::string &second = pattern.Elements[1];
+        if (HasWildcard(second)) {
+          patterns.PhraseWildBoth.push_back(position);
+        } else {
+          WordIndex::Entry &list = patterns.WildFirstBySecond.Insert(second);
+          if (list.PhraseGroup < 0) {
+            list.PhraseGroup = static_cast<int>(patterns.WildFirstLists.size());
+            patterns.WildFirstLists.emplace_back();
+          }
+          patterns.WildFirstLists[std::size_t(list.PhraseGroup)].push_back(position);
+        }
       } else {
         WordIndex::Entry &head = exact.Words.Insert(first);
         if (head.PhraseGroup < 0) {

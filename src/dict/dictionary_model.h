@@ -63,6 +63,9 @@ struct PatternList {
   // character, and of those beginning with "*" or "?".
   std::array<std::vector<int>, 256> ByFirstChar;
   std::vector<int> WildFirst;
+  // Those of WildFirst without "_": the only ones a word without "_" can match (every phrase
+  // entry holds one, and may match a single word joined by "_").
+  std::vector<int> WildFirstWithoutBar;
   // Phrase step: the phrases sharing a first element without wildcards form a group (the
   // PhraseGroup of that text in the list's WordIndex). Within a group, the phrases sharing a
   // second element without wildcards form a list of SecondLists; the group's lists are found by
@@ -78,6 +81,13 @@ struct PatternList {
   std::vector<std::vector<int>> WildSecond;
   // Positions of the phrases whose first element has a wildcard.
   std::vector<int> PhraseWildFirst;
+  // Those phrases again, found through their second element: when it has no wildcard, by its
+  // text in WildFirstBySecond (whose PhraseGroup is the list in WildFirstLists), so a text word is
+  // tried only against the phrases its next word can continue; the few whose second element has
+  // a wildcard too are in PhraseWildBoth and are tried for every word.
+  WordIndex WildFirstBySecond;
+  std::vector<std::vector<int>> WildFirstLists;
+  std::vector<int> PhraseWildBoth;
 };
 
 // Exact lookup of a list: every distinct text with its first index and its number of equal

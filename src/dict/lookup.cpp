@@ -33,14 +33,14 @@ bool GlobMatch(std::string_view pattern, std::string_view text) {
 namespace {
 
 struct ListParts {
-  core::TS_StringList &Words;
-  ExactIndex &Index;
-  PatternList &Patterns;
+  const core::TS_StringList &Words;
+  const ExactIndex &Index;
+  const PatternList &Patterns;
   bool HasWildcards;
   bool HasPhrases;
 };
 
-ListParts PartsOf(DictionaryModel &model, DictionaryList list) {
+ListParts PartsOf(const DictionaryModel &model, DictionaryList list) {
   if (list == DictionaryList::Inclusion)
     return {model.InclusionDict, model.InclusionIndex, model.InclusionPatterns,
             model.HasInclusionWildcards, model.HasInclusionPhrases};
@@ -95,9 +95,19 @@ class FollowingWords {
   std::size_t Read = 0;
 };
 
+// Where a lookup leaves its results: the model's own fields, or a caller's LookupState.
+struct Results {
+  int &PhraseLength;
+  std::vector<int> &OverlapHits;
+  DictionaryModel::LookupScratch &Scratch;
+  core::TS_StringList &PatternMatches;
+  std::vector<std::string> *NewPatternMatches;
+  bool AllowOverlaps;
+};
+
 // Adds a coded text to PatternMatches. A text already noted is recognised through a hash table
 // first, since the sorted list's own search is much slower and most matches repeat.
-void NotePatternMatch(DictionaryModel &model, std::string_view text) {
+void NotePatternMatch(Results &model, std::string_view text) {
   WordIndex &noted = model.Scratch.Noted;
   core::TS_StringList &list = model.PatternMatches;
   if (noted.Size() != static_cast<std::size_t>(list.Count())) {
@@ -108,9 +118,10 @@ void NotePatternMatch(DictionaryModel &model, std::string_view text) {
   if (noted.Find(text) != nullptr) return;
   noted.Insert(text);
   list.Add(text);
+  if (model.NewPatternMatches != nullptr) model.NewPatternMatches->emplace_back(text);
 }
 
-void CollectOverlaps(DictionaryModel &model, int first, int count) {
+void CollectOverlaps(Results &model, int first, int count) {
   if (!model.AllowOverlaps) return;
   model.OverlapHits.clear();
   for (int k = first + 1; k < first + count; ++k) model.OverlapHits.push_back(k);
@@ -154,12 +165,19 @@ void PhraseCandidates(const PatternList &patterns, const WordIndex::Entry *head,
         if (std::binary_search(bySecond->begin(), bySecond->end(), c / 4)) ++c;
   }
   if (!patterns.PhraseWildFirst.empty()) {
+    // Of the phrases beginning with a wildcard, only those the second word can continue.
+    const WordIndex::Entry *bySecond = patterns.WildFirstBySecond.Find(second);
+    const std::vector<int> *wildFirst =
+        bySecond != nullptr ? &patterns.WildFirstLists[std::size_t(bySecond->PhraseGroup)]
+                            : nullptr;
+    if (wildFirst == nullptr && patterns.PhraseWildBoth.empty()) return;
     scratch.Merged.clear();
     std::size_t i = 0;
-    for (const int position : patterns.PhraseWildFirst) {
+    VisitMerged(wildFirst, &patterns.PhraseWildBoth, [&](int position) {
       while (i < out.size() && out[i] / 4 < position) scratch.Merged.push_back(out[i++]);
       scratch.Merged.push_back(position * 4);
-    }
+      return false;
+    });
     while (i < out.size()) scratch.Merged.push_back(out[i++]);
     out.swap(scratch.Merged);
   }
@@ -167,14 +185,11 @@ void PhraseCandidates(const PatternList &patterns, const WordIndex::Entry *head,
 
 }  // namespace
 
-int Lookup(DictionaryModel &model, DictionaryList list, std::string_view word,
-           const engine::TextScanner &scanner, const engine::LookAhead *ahead,
-           bool notePatternMatches) {
-  // A list changed since its index was built (or never indexed) is indexed first.
-  if (const ListParts stale = PartsOf(model, list);
-      stale.Index.PreparedCount != stale.Words.Count())
-    PreparePatternLists(model);
-  const ListParts parts = PartsOf(model, list);
+namespace {
+
+int LookupIn(const ListParts &parts, Results &model, std::string_view word,
+             const engine::TextScanner &scanner, const engine::LookAhead *ahead,
+             bool notePatternMatches) {
   model.PhraseLength = 1;
   if (word.empty()) return -1;
 
@@ -189,8 +204,9 @@ int Lookup(DictionaryModel &model, DictionaryList list, std::string_view word,
   // 2. The first wildcard pattern that matches, among those that can.
   const PatternList &patterns = parts.Patterns;
   if (r == -1 && parts.HasWildcards) {
-    VisitMerged(&patterns.ByFirstChar[static_cast<unsigned char>(word[0])], &patterns.WildFirst,
-                [&](int position) {
+    const bool bar = word.find('_') != std::string_view::npos;
+    VisitMerged(&patterns.ByFirstChar[static_cast<unsigned char>(word[0])],
+                bar ? &patterns.WildFirst : &patterns.WildFirstWithoutBar, [&](int position) {
                   if (!GlobMatch(patterns.Entries[position], word)) return false;
                   const PatternList::Pattern &pattern = patterns.Patterns[position];
                   r = pattern.ListIndex;
@@ -235,6 +251,28 @@ int Lookup(DictionaryModel &model, DictionaryList list, std::string_view word,
     }
   }
   return r;
+}
+
+}  // namespace
+
+int Lookup(DictionaryModel &model, DictionaryList list, std::string_view word,
+           const engine::TextScanner &scanner, const engine::LookAhead *ahead,
+           bool notePatternMatches) {
+  // A list changed since its index was built (or never indexed) is indexed first.
+  if (const ListParts stale = PartsOf(model, list);
+      stale.Index.PreparedCount != stale.Words.Count())
+    PreparePatternLists(model);
+  Results results{model.PhraseLength,   model.OverlapHits, model.Scratch,
+                  model.PatternMatches, nullptr,           model.AllowOverlaps};
+  return LookupIn(PartsOf(model, list), results, word, scanner, ahead, notePatternMatches);
+}
+
+int Lookup(const DictionaryModel &model, LookupState &state, DictionaryList list,
+           std::string_view word, const engine::TextScanner &scanner,
+           const engine::LookAhead *ahead, bool notePatternMatches) {
+  Results results{state.PhraseLength,   state.OverlapHits,       state.Scratch,
+                  state.PatternMatches, state.NewPatternMatches, model.AllowOverlaps};
+  return LookupIn(PartsOf(model, list), results, word, scanner, ahead, notePatternMatches);
 }
 
 }  // namespace kelvanor::dict

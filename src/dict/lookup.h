@@ -4,7 +4,9 @@
 // run of characters, "?" one character) and phrases (elements joined by "_" that match several
 // consecutive text words).
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "dict/dictionary_model.h"
 #include "engine/scanner.h"
@@ -34,6 +36,21 @@ enum class DictionaryList { Inclusion, Exclusion };
 int Lookup(DictionaryModel &model, DictionaryList list, std::string_view word,
            const engine::TextScanner &scanner, const engine::LookAhead *ahead,
            bool notePatternMatches);
+
+// What a lookup leaves besides its result, and its working storage, for a caller that looks words
+// up beside others (the counting run's workers): the lists are only read, every result goes into
+// the caller's own storage. The lists must be indexed (PreparePatternLists) and stay unchanged.
+struct LookupState {
+  int PhraseLength = 1;
+  std::vector<int> OverlapHits;
+  DictionaryModel::LookupScratch Scratch;
+  core::TS_StringList PatternMatches{true, core::Duplicates::Ignore};
+  // When set, each text newly added to PatternMatches is also appended here.
+  std::vector<std::string> *NewPatternMatches = nullptr;
+};
+int Lookup(const DictionaryModel &model, LookupState &state, DictionaryList list,
+           std::string_view word, const engine::TextScanner &scanner,
+           const engine::LookAhead *ahead, bool notePatternMatches);
 
 inline int Lookup(DictionaryModel &model, DictionaryList list, std::string_view word,
                   const engine::TextScanner &scanner, const engine::LookAhead *ahead = nullptr) {

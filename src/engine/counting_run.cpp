@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "app/variable_info.h"
@@ -12,7 +18,7 @@
 #include "core/text.h"
 #include "dict/lookup.h"
 #include "engine/record_rows.h"
-#include "engine/word_cache.h"
+#include "engine/record_worker.h"
 #include "engine/word_table.h"
 #include "engine/word_tally.h"
 #include "engine/work_table.h"
@@ -35,12 +41,20 @@ std::string CrossValueText(const xbase::Table &table, int field) {
   }
 }
 
-std::size_t RowHash(int32_t item, int32_t variable, int32_t unit) {
-  uint64_t h = static_cast<uint32_t>(item) * 0x9E3779B97F4A7C15ull;
-  h ^= (static_cast<uint64_t>(static_cast<uint32_t>(unit)) << 8 | static_cast<uint8_t>(variable)) *
-       0xC2B2AE3D27D4EB4Full;
-  return static_cast<std::size_t>(h ^ (h >> 29));
+// The workers of a run: KELVANOR_WORKERS when set, else one per core.
+int WorkerCount(int chosen) {
+  if (chosen > 0) return chosen;
+  if (const char *text = std::getenv("KELVANOR_WORKERS")) {
+    const int n = std::atoi(text);
+    if (n > 0) return std::min(n, 64);
+  }
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
 }
+
+// Records of one chunk: enough text to keep a worker busy for a while, few enough records that
+// the merge (which runs the progress and the stop request) follows closely.
+constexpr std::size_t ChunkRecords = 256;
+constexpr std::size_t ChunkBytes = std::size_t(1) << 20;
 
 int FieldOf(const xbase::Table &table, const std::string &name) {
   const int field = table.FieldIndex(name);
@@ -70,17 +84,12 @@ class CountingRun {
 
  private:
   void SetUp();
+  void PreparePlan();
   void ReadRecords();
-  void ScanText(std::string_view text);
-  void SkipWords(TextBuffer &buffer, int count);
-  void RecordWord(std::string_view w, int32_t weight, bool catExcluded, int coded);
-  struct WordFacts;
-  void Learn(WordFacts &facts, std::string_view w);
-  void ResolveUncoded(WordFacts &facts, std::string_view w);
-  bool CountKnownWord(WordFacts &facts, std::string_view w);
-  void AddRow(int32_t item, int32_t unit, int32_t weight);
-  int32_t UnitNumber() const;
-  void FinishRecord();
+  std::unique_ptr<Chunk> ReadChunk();
+  bool MergeChunk(Chunk &chunk);
+  void MergeRecord(const Chunk &chunk, std::size_t k, bool wordsToo);
+  int32_t GlobalItem(int worker, int32_t item, uint32_t record, int64_t frequency);
   void HandOver();
   void ApplyThresholds();
   void CleanRows();
@@ -98,64 +107,25 @@ class CountingRun {
   std::vector<int> CrossFields;
   std::vector<std::string> CrossValues;
   bool KeepRows = true;
-  bool Phrases = false;
+  RunPlan Plan;
   WordTally Counted;
   WordTally Included;
-  // The current record's rows, tallied by (item, text variable, unit) where the item is its entry
-  // in Counted (MarkerId for the marker): no key text is built or hashed per word. The marker is
-  // always row 0.
-  struct PendingRow {
-    int32_t Item;
-    int32_t Variable;
-    int32_t Unit;
-    int32_t Frequency;
-  };
-  std::vector<PendingRow> Pending;
-  std::vector<int32_t> PendingSlots;  // open addressing over Pending, -1 = empty
-  std::vector<uint32_t> UsedSlots;
-  // The keys of the current record's rows, for ordering them.
-  std::string KeyText;
-  std::vector<uint32_t> KeyEnds;
-  std::vector<int> Order;
-  // Per inclusion-dictionary entry: its record, and the tally entries of its category once met
-  // (-1 until then), so a coded word costs no list descent and no hashing of its category.
-  // The category and weight are copied here (the category as a view of the entry's own text), so
-  // a coded word reads one contiguous array rather than the entry's record and its string.
-  struct CodedEntry {
-    std::string_view Category;
-    int32_t Weight = 0;
-    int Included = -1;
-    int Counted = -1;
-    int8_t CategoryExcluded = -1;  // its category is in the exclusion list: -1 until known
-  };
-  std::vector<CodedEntry> Coded;
-  // What the run has learnt of each distinct word whose dictionary results depend on the word
-  // alone (it begins no phrase the lists could match): the results of both lookups and its
-  // counting entries, so a word met again costs one hash of its text.
-  struct WordFacts {
-    bool Learnt = false;
-    bool Known = false;        // false: the word goes through the full lookups every time
-    bool Excluded = false;     // in the exclusion list
-    bool NotExcluded = false;  // known not to be in the exclusion list, whatever follows it
-    bool Renamed = false;      // counted as "_" + the word (an uncoded word equal to a category)
-    int Coded = -1;            // inclusion entry, -1 when uncoded
-    int OverlapCount = 0;      // further equal entries Coded + 1 .. Coded + OverlapCount
-    int Counted = -1;          // uncoded: Counted entry of its item, -1 until counted
-    int Included = -1;         // uncoded: Included entry of its item, -1 when none
-    int IncludedChecked = -1;  // Included.Count() when Included was looked up
-  };
-  WordCache Cache;
-  std::vector<WordFacts> Facts;
-  int CachePreparedInclusion = -1;
-  int CachePreparedExclusion = -1;
   std::unique_ptr<WorkTableWriter> Disk;
-  std::string CrossText;  // "{TAB cross value}" of the current record
-  int Variable = 1;       // the text variable being scanned
-  std::string Renamed;
-  uint32_t RecordNumber = 0;
-  std::size_t Position = 0;
-  int32_t WordsInRecord = 0;
   bool HandedOver = false;
+
+  // Reading.
+  std::size_t NextPosition = 1;
+  bool ReadDone = false;
+  double PercentPerRecord = 0;
+  // Merging: per worker, its items' texts and their entries in Counted and Included (-1 until
+  // merged; Included -1 also for an item that is not included).
+  struct WorkerItems {
+    std::vector<NewItem> Items;
+    std::vector<int32_t> Counted;
+    std::vector<int32_t> Included;
+  };
+  std::vector<WorkerItems> Merged;
+  std::size_t Position = 0;
 };
 
 RunOutcome CountingRun::Run() {
@@ -229,30 +199,9 @@ void CountingRun::SetUp() {
                                              LongestKnownItem(M));
 
   L.RunStart = L.RunEnd = std::chrono::system_clock::now();
-  Phrases = M.HasInclusionPhrases || M.HasExclusionPhrases;
   Counted.Clear(0);
   Included.Seed(M.IncludedWords);
-  Coded.assign(static_cast<std::size_t>(M.InclusionDict.Count()), {});
-  for (int k = 0; k < M.InclusionDict.Count(); ++k) {
-    CodedEntry &entry = Coded[static_cast<std::size_t>(k)];
-    if (const core::ItemTypeS *item = M.InclusionDict.Item(k)) {
-      entry.Category = item->Category;
-      entry.Weight = item->Weight;
-      entry.Included = Included.Find(entry.Category);
-    }
-  }
-  PendingSlots.assign(1024, -1);
-  // The lists are indexed before the first word, so that what the run learns of the words
-  // stays valid until a list changes.
-  if (L.DictOptions.ExclusionActive)
-    dict::Lookup(M, dict::DictionaryList::Exclusion, {}, L.Scanner);
-  if (L.DictOptions.SubstitutionActive)
-    dict::Lookup(M, dict::DictionaryList::Inclusion, {}, L.Scanner);
-  Cache.Clear();
-  Facts.clear();
-  CachePreparedInclusion = M.InclusionIndex.PreparedCount;
-  CachePreparedExclusion = M.ExclusionIndex.PreparedCount;
-
+  PreparePlan();
   core::RandomGenerator &random = core::ProgramRandom();
   if (L.FixedSeed)
     random.SetSeed(*L.FixedSeed);
@@ -261,368 +210,295 @@ void CountingRun::SetUp() {
   L.SampleSeed = random.Seed();
 }
 
+void CountingRun::PreparePlan() {
+  // The lists are indexed before the first word; the workers only read them.
+  if (M.InclusionIndex.PreparedCount != M.InclusionDict.Count() ||
+      M.ExclusionIndex.PreparedCount != M.ExclusionWords.Count())
+    dict::PreparePatternLists(M);
+  RunPlan &p = Plan;
+  p.Model = &M;
+  p.Scanner = L.Scanner;
+  p.Exclusion = L.DictOptions.ExclusionActive;
+  p.Inclusion = L.DictOptions.SubstitutionActive;
+  p.AllowOverlaps = M.AllowOverlaps;
+  p.AddAllWords = L.AddAllWords;
+  p.ExcludeCName = L.DictOptions.ExcludeCName;
+  p.UncodedInfo = O.UncodedInfo;
+  p.KeepRows = KeepRows;
+  p.Phrases = M.HasInclusionPhrases || M.HasExclusionPhrases;
+  p.WildFirstPhrases = (p.Exclusion && !M.ExclusionPatterns.WildFirstLists.empty()) ||
+                       (p.Inclusion && !M.InclusionPatterns.WildFirstLists.empty());
+  p.OccIndicator = O.OccIndicator;
+  p.TextCount = static_cast<int>(TextFields.size());
+  p.IncludedNames.Clear();
+  for (int i = 0; i < M.IncludedWords.Count(); ++i) p.IncludedNames.Insert(M.IncludedWords[i]);
+
+  // Per inclusion entry: its category and weight beside each other, and whether its category is
+  // excluded (decided once per category).
+  p.Coded.assign(static_cast<std::size_t>(M.InclusionDict.Count()), {});
+  std::unordered_map<std::string_view, bool> excludedCategory;
+  for (int k = 0; k < M.InclusionDict.Count(); ++k) {
+    CodedEntry &entry = p.Coded[static_cast<std::size_t>(k)];
+    const core::ItemTypeS *item = M.InclusionDict.Item(k);
+    if (item == nullptr) continue;
+    entry.Category = item->Category;
+    entry.Weight = item->Weight;
+    if (p.Exclusion) {
+      const auto [it, added] = excludedCategory.try_emplace(entry.Category, false);
+      if (added)
+        it->second =
+            dict::Lookup(M, dict::DictionaryList::Exclusion, entry.Category, L.Scanner) >= 0;
+      entry.CategoryExcluded = it->second;
+    }
+  }
+  M.OverlapHits.clear();
+  M.PhraseLength = 1;
+  // Equal entries stand together, in file order.
+  for (int first = 0; first < M.InclusionDict.Count();) {
+    int end = first + 1;
+    while (end < M.InclusionDict.Count() && M.InclusionDict[end] == M.InclusionDict[first]) ++end;
+    for (int k = first + 1; k < end; ++k)
+      for (int j = first; j < k; ++j)
+        if (p.Coded[std::size_t(j)].Category == p.Coded[std::size_t(k)].Category) {
+          p.Coded[std::size_t(k)].RepeatsCategory = true;
+          break;
+        }
+    first = end;
+  }
+}
+
 void CountingRun::ReadRecords() {
+  const xbase::Table &table = *S.Table;
+  PercentPerRecord =
+      table.RecordCount() > 0 ? 100.0 / static_cast<double>(table.RecordCount()) : 0.0;
+  const int workerCount = WorkerCount(L.Workers);
+  Merged.assign(static_cast<std::size_t>(workerCount), {});
+
+  // The chunks read and not yet merged, in reading order; the workers take them from Queue in the
+  // same order, so each worker numbers its items in reading order too.
+  std::deque<std::unique_ptr<Chunk>> inFlight;
+  std::mutex mutex;
+  std::condition_variable workReady;
+  std::condition_variable resultReady;
+  std::deque<Chunk *> queue;
+  bool quit = false;
+  std::atomic<bool> stop{false};
+  std::vector<std::unique_ptr<RecordWorker>> workers;
+  for (int w = 0; w < workerCount; ++w) workers.push_back(std::make_unique<RecordWorker>(Plan, w));
+  std::vector<std::thread> threads;
+  // Ends the workers however the merge ends (completed, stopped or failed) before the chunks
+  // they may still hold go away.
+  struct Join {
+    std::vector<std::thread> &Threads;
+    std::mutex &Mutex;
+    std::condition_variable &WorkReady;
+    bool &Quit;
+    std::atomic<bool> &Stop;
+    ~Join() {
+      {
+        std::lock_guard<std::mutex> lock(Mutex);
+        Quit = true;
+      }
+      Stop = true;
+      WorkReady.notify_all();
+      for (std::thread &t : Threads) t.join();
+    }
+  } join{threads, mutex, workReady, quit, stop};
+  for (int w = 0; w < workerCount; ++w)
+    threads.emplace_back([&, w] {
+      RecordWorker &worker = *workers[std::size_t(w)];
+      while (true) {
+        Chunk *chunk = nullptr;
+        {
+          std::unique_lock<std::mutex> lock(mutex);
+          workReady.wait(lock, [&] { return quit || !queue.empty(); });
+          if (quit) return;
+          chunk = queue.front();
+          queue.pop_front();
+        }
+        chunk->Worker = w;
+        worker.Process(*chunk, stop);
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          chunk->Done = true;
+        }
+        resultReady.notify_all();
+      }
+    });
+
+  while (true) {
+    while (!ReadDone && inFlight.size() < 2 * static_cast<std::size_t>(workerCount)) {
+      inFlight.push_back(ReadChunk());
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        queue.push_back(inFlight.back().get());
+      }
+      workReady.notify_one();
+    }
+    if (inFlight.empty()) break;
+    Chunk &next = *inFlight.front();
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      resultReady.wait(lock, [&] { return next.Done; });
+    }
+    const bool stopped = MergeChunk(next);
+    inFlight.pop_front();
+    if (stopped) {
+      stop = true;
+      break;
+    }
+  }
+}
+
+std::unique_ptr<Chunk> CountingRun::ReadChunk() {
+  auto chunk = std::make_unique<Chunk>();
   xbase::Table &table = *S.Table;
   const xbase::IndexOrder &order = S.CurrentOrder;
   const std::size_t count = order.Count();
-  const double percentPerRecord =
-      table.RecordCount() > 0 ? 100.0 / static_cast<double>(table.RecordCount()) : 0.0;
   core::RandomGenerator &random = core::ProgramRandom();
-  const int textCount = static_cast<int>(TextFields.size());
-
-  for (std::size_t pos = 1; pos <= count && !Ui.StopRequested; ++pos) {
-    if (O.SampleOnly) {
-      // On average one record in N + 0.5 is read.
-      pos += static_cast<std::size_t>(random.NextBelow(2 * std::max(1, O.SkipSize)));
-      if (pos > count) break;
+  std::size_t bytes = 0;
+  try {
+    while (chunk->Inputs.size() < ChunkRecords && bytes < ChunkBytes) {
+      std::size_t pos = NextPosition;
+      if (pos > count) {
+        ReadDone = true;
+        break;
+      }
+      if (O.SampleOnly) {
+        // On average one record in N + 0.5 is read.
+        pos += static_cast<std::size_t>(random.NextBelow(2 * std::max(1, O.SkipSize)));
+        if (pos > count) {
+          ReadDone = true;
+          break;
+        }
+      }
+      NextPosition = pos + 1;
+      const uint32_t recordNumber = order.RecordAt(pos);
+      table.GoTo(recordNumber);
+      CrossValues.clear();
+      for (int field : CrossFields) CrossValues.push_back(CrossValueText(table, field));
+      if (!RecordEligible(S, CrossFields)) continue;
+      RecordInput input;
+      input.RecordNumber = recordNumber;
+      input.Position = pos;
+      for (const std::string &value : CrossValues) {
+        input.CrossText += '\t';
+        input.CrossText += value;
+      }
+      chunk->ReadRecordCounted = true;  // until the texts are read
+      for (int field : TextFields) {
+        input.Texts.push_back(table.FieldText(field));
+        bytes += input.Texts.back().size();
+      }
+      chunk->ReadRecordCounted = false;
+      chunk->Inputs.push_back(std::move(input));
     }
-    RecordNumber = order.RecordAt(pos);
-    table.GoTo(RecordNumber);
-    CrossValues.clear();
-    for (int field : CrossFields) CrossValues.push_back(CrossValueText(table, field));
-    if (!RecordEligible(S, CrossFields)) continue;
+  } catch (...) {
+    chunk->ReadError = std::current_exception();
+    ReadDone = true;
+  }
+  return chunk;
+}
 
-    Position = pos;
-    CrossText.clear();
-    for (const std::string &value : CrossValues) {
-      CrossText += '\t';
-      CrossText += value;
-    }
-    Variable = 1;
-    AddRow(RecordRowList::MarkerId, 0, 1);
-    L.Scanner.ResetState();
-    WordsInRecord = 0;
+int32_t CountingRun::GlobalItem(int worker, int32_t item, uint32_t record, int64_t frequency) {
+  WorkerItems &w = Merged[static_cast<std::size_t>(worker)];
+  const std::size_t i = static_cast<std::size_t>(item);
+  const NewItem &text = w.Items[i];
+  if (frequency < INT32_MIN || frequency > INT32_MAX) throw CountOverflow(text.Text);
+  const int32_t amount = static_cast<int32_t>(frequency);
+  const int32_t recordNumber = static_cast<int32_t>(record);
+  int32_t &counted = w.Counted[i];
+  if (counted < 0)
+    counted = Counted.AddCount(text.Text, recordNumber, amount);
+  else
+    Counted.AddCountAt(counted, recordNumber, amount);
+  if (text.Included) {
+    int32_t &included = w.Included[i];
+    if (included < 0)
+      included = Included.AddCount(text.Text, recordNumber, amount);
+    else
+      Included.AddCountAt(included, recordNumber, amount);
+  }
+  return counted;
+}
+
+bool CountingRun::MergeChunk(Chunk &chunk) {
+  if (chunk.Worker >= 0) {
+    WorkerItems &w = Merged[static_cast<std::size_t>(chunk.Worker)];
+    for (NewItem &item : chunk.NewItems) w.Items.push_back(std::move(item));
+    w.Counted.resize(w.Items.size(), -1);
+    w.Included.resize(w.Items.size(), -1);
+  }
+  for (std::size_t k = 0; k < chunk.Records.size(); ++k) {
+    // As one pass over the records would: the record counts as processed, messages run every
+    // 10th record before its words and after every 100 words; a stop keeps what was merged.
+    const RecordInput &input = chunk.Inputs[k];
+    Position = input.Position;
     ++T.RecordsProcessed;
-    if (pos % 10 == 0) {
-      Ui.ShowProgress(static_cast<int>(percentPerRecord * static_cast<double>(pos)));
+    if (Position % 10 == 0) {
+      Ui.ShowProgress(static_cast<int>(PercentPerRecord * static_cast<double>(Position)));
       Ui.ProcessPendingMessages();
     }
-    for (int v = 1; v <= textCount; ++v) {
-      Variable = v;
-      const std::string text =
-          L.Scanner.PrepareText(table.FieldText(TextFields[static_cast<std::size_t>(v - 1)]));
-      ScanText(text);
+    if (Ui.StopRequested) {
+      MergeRecord(chunk, k, false);
+      return true;
     }
-    FinishRecord();
-  }
-}
-
-int32_t CountingRun::UnitNumber() const {
-  const ScannerState &state = L.Scanner.State;
-  switch (O.OccIndicator) {
-    case 1:
-      return state.ParagraphNo;
-    case 2:
-      return state.SentenceNo;
-    case 3:
-      return state.SectionNo;
-    case 4:
-      return state.WordNo;
-    default:
-      return 1;
-  }
-}
-
-void CountingRun::SkipWords(TextBuffer &buffer, int count) {
-  for (int skipped = 0; skipped < count && !buffer.Empty();)
-    if (!L.Scanner.NextWord(buffer).empty()) ++skipped;
-}
-
-void CountingRun::ScanText(std::string_view text) {
-  const bool exclusion = L.DictOptions.ExclusionActive;
-  const bool inclusion = L.DictOptions.SubstitutionActive;
-  TextBuffer buffer(text);
-  while (!buffer.Empty() && !Ui.StopRequested) {
-    const std::string_view w = L.Scanner.NextWord(buffer);
-    if (w.empty()) continue;
-    ++L.Scanner.State.WordNo;
-    ++WordsInRecord;
-    ++T.TotalWords;
-    if (T.TotalWords % 100 == 0) {
+    const int64_t before = T.TotalWords;
+    MergeRecord(chunk, k, true);
+    if (T.TotalWords / 100 != before / 100) {
       Ui.ShowStatus("Words processed: " + std::to_string(T.TotalWords) + "  Record #" +
                     std::to_string(Position) + " ");
       Ui.ProcessPendingMessages();
+      if (Ui.StopRequested) return true;
     }
-    // A list edited since the words were learnt makes what was learnt stale.
-    if (M.InclusionIndex.PreparedCount != CachePreparedInclusion ||
-        M.ExclusionIndex.PreparedCount != CachePreparedExclusion) {
-      Cache.Clear();
-      Facts.clear();
-      CachePreparedInclusion = M.InclusionIndex.PreparedCount;
-      CachePreparedExclusion = M.ExclusionIndex.PreparedCount;
-    }
-    bool added = false;
-    const uint32_t known = Cache.FindOrAdd(w, added);
-    if (added) Facts.emplace_back();
-    if (!Facts[known].Learnt) Learn(Facts[known], w);
-    if (Facts[known].Known && CountKnownWord(Facts[known], w)) continue;
-    const bool notExcluded = Facts[known].NotExcluded;
-    LookAhead ahead;
-    const LookAhead *aheadPtr = nullptr;
-    if (Phrases) {
-      ahead = L.Scanner.StartLookAhead(buffer);
-      aheadPtr = &ahead;
-    }
-    int32_t weight = 1;
-    if (exclusion && !notExcluded &&
-        dict::Lookup(M, dict::DictionaryList::Exclusion, w, L.Scanner, aheadPtr) >= 0) {
-      ++T.ExcludedWords;
-      SkipWords(buffer, M.PhraseLength - 1);
-      M.OverlapHits.clear();
-      continue;
-    }
-    int coded = -1;
-    bool catExcluded = false;
-    std::string_view item = w;
-    if (inclusion) {
-      coded = dict::Lookup(M, dict::DictionaryList::Inclusion, w, L.Scanner, aheadPtr);
-      if (coded >= 0) {
-        ++T.ChangedWords;
-        CodedEntry &entry = Coded[static_cast<std::size_t>(coded)];
-        item = entry.Category;
-        weight = entry.Weight;
-        SkipWords(buffer, M.PhraseLength - 1);
-        // An excluded category empties the overlap hits (the exclusion list holds no equal
-        // entries), so its further categories are not counted either.
-        if (entry.CategoryExcluded < 0)
-          entry.CategoryExcluded =
-              exclusion && dict::Lookup(M, dict::DictionaryList::Exclusion, item, L.Scanner) >= 0;
-        catExcluded = entry.CategoryExcluded > 0;
-        if (catExcluded) M.OverlapHits.clear();
-      }
-    }
-    if (O.UncodedInfo && inclusion && coded == -1) {
-      M.OverlapHits.clear();
-      continue;
-    }
-    RecordWord(item, weight, catExcluded, coded);
-    if (M.AllowOverlaps)
-      for (int k : M.OverlapHits) {
-        const CodedEntry &entry = Coded[static_cast<std::size_t>(k)];
-        RecordWord(entry.Category, entry.Weight, catExcluded, k);
-      }
-    M.OverlapHits.clear();
   }
+  if (chunk.Error) std::rethrow_exception(chunk.Error);
+  if (chunk.ReadError) {
+    if (chunk.ReadRecordCounted) ++T.RecordsProcessed;
+    std::rethrow_exception(chunk.ReadError);
+  }
+  return false;
 }
 
-void CountingRun::Learn(WordFacts &f, std::string_view w) {
-  f.Learnt = true;
-  const bool exclusion = L.DictOptions.ExclusionActive;
-  const bool inclusion = L.DictOptions.SubstitutionActive;
-  // Only a word that could begin a phrase of a list needs the text that follows it.
-  const auto mayBeginPhrase = [&](bool active, bool hasPhrases, const dict::ExactIndex &index,
-                                  const dict::PatternList &patterns) {
-    if (!active || !hasPhrases) return false;
-    if (!patterns.PhraseWildFirst.empty()) return true;
-    const dict::WordIndex::Entry *entry = index.Words.Find(w);
-    return entry != nullptr && entry->PhraseGroup >= 0;
+void CountingRun::MergeRecord(const Chunk &chunk, std::size_t k, bool wordsToo) {
+  const RecordInput &input = chunk.Inputs[k];
+  const RecordOutput &out = chunk.Records[k];
+  const RecordOutput *previous = k > 0 ? &chunk.Records[k - 1] : nullptr;
+  const uint32_t record = input.RecordNumber;
+  const int worker = chunk.Worker;
+  if (wordsToo) {
+    T.TotalWords += out.Words;
+    T.ExcludedWords += out.Excluded;
+    T.ChangedWords += out.Changed;
+    for (std::size_t i = previous ? previous->ItemsEnd : 0; i < out.ItemsEnd; ++i)
+      GlobalItem(worker, chunk.Items[i].Item, record, chunk.Items[i].Frequency);
+    for (std::size_t i = previous ? previous->MatchesEnd : 0; i < out.MatchesEnd; ++i)
+      M.PatternMatches.Add(chunk.Matches[i]);
+  }
+  if (!KeepRows) return;
+  const WorkerItems &w = Merged[static_cast<std::size_t>(worker)];
+  const auto emit = [&](const RowOut &row) {
+    const bool marker = row.Item == RecordRowList::MarkerId;
+    const int32_t item = marker ? RecordRowList::MarkerId : w.Counted[std::size_t(row.Item)];
+    if (Disk) {
+      const std::string_view text =
+          marker ? std::string_view(MarkerItem) : std::string_view(Counted.At(item).Text);
+      Disk->Append(text, record, row.Frequency, row.Unit, *S.Table);
+    } else {
+      L.RecordRows.Append(item, row.Variable, row.Unit, row.Frequency, row.InsertionOrder);
+    }
   };
-  if (exclusion) dict::Lookup(M, dict::DictionaryList::Exclusion, {}, L.Scanner);  // indexes it
-  if (inclusion) dict::Lookup(M, dict::DictionaryList::Inclusion, {}, L.Scanner);
-  if (mayBeginPhrase(exclusion, M.HasExclusionPhrases, M.ExclusionIndex, M.ExclusionPatterns))
-    return;
-  // The overlap hits are empty between words.
-  f.Excluded = exclusion && dict::Lookup(M, dict::DictionaryList::Exclusion, w, L.Scanner) >= 0;
-  f.NotExcluded = !f.Excluded;
-  M.OverlapHits.clear();
-  M.PhraseLength = 1;
-  // An excluded word is never looked up in the inclusion dictionary, whatever phrases it begins
-  // there.
-  if (f.Excluded) {
-    f.Known = true;
-    return;
-  }
-  if (mayBeginPhrase(inclusion, M.HasInclusionPhrases, M.InclusionIndex, M.InclusionPatterns))
-    return;
-  if (inclusion) {
-    f.Coded = dict::Lookup(M, dict::DictionaryList::Inclusion, w, L.Scanner);
-    const std::vector<int> &hits = M.OverlapHits;
-    for (std::size_t k = 0; k < hits.size(); ++k)
-      if (hits[k] != f.Coded + 1 + static_cast<int>(k)) {
-        M.OverlapHits.clear();
-        return;  // not a run of equal entries: looked up every time
-      }
-    f.OverlapCount = static_cast<int>(hits.size());
-    M.OverlapHits.clear();
-  }
-  M.PhraseLength = 1;
-  f.Known = true;
-}
-
-void CountingRun::ResolveUncoded(WordFacts &f, std::string_view w) {
-  // As RecordWord decides the item of an uncoded word.
-  int i = Included.Find(w);
-  f.Renamed = L.DictOptions.ExcludeCName && i >= 0 && !L.AddAllWords;
-  if (f.Renamed) {
-    Renamed.assign("_");
-    Renamed.append(w);
-    i = Included.Find(Renamed);
-  }
-  f.Included = i;
-  f.IncludedChecked = Included.Count();
-  f.Counted = Counted.Find(f.Renamed ? std::string_view(Renamed) : w);
-}
-
-bool CountingRun::CountKnownWord(WordFacts &f, std::string_view w) {
-  if (f.Excluded) {
-    ++T.ExcludedWords;
-    return true;
-  }
-  if (f.Coded >= 0) {
-    CodedEntry &entry = Coded[static_cast<std::size_t>(f.Coded)];
-    if (entry.CategoryExcluded < 0)
-      entry.CategoryExcluded =
-          L.DictOptions.ExclusionActive &&
-          dict::Lookup(M, dict::DictionaryList::Exclusion, entry.Category, L.Scanner) >= 0;
-    M.OverlapHits.clear();
-    // An excluded category takes the full path, which also drops its overlaps.
-    if (entry.CategoryExcluded) return false;
-    ++T.ChangedWords;
-    RecordWord(entry.Category, entry.Weight, false, f.Coded);
-    if (M.AllowOverlaps)
-      for (int k = f.Coded + 1; k <= f.Coded + f.OverlapCount; ++k) {
-        const CodedEntry &item = Coded[static_cast<std::size_t>(k)];
-        RecordWord(item.Category, item.Weight, false, k);
-      }
-    return true;
-  }
-  if (O.UncodedInfo && L.DictOptions.SubstitutionActive) return true;
-  // Included only grows: an item without an entry is looked up again after it grew.
-  if (f.Included < 0 && f.IncludedChecked != Included.Count()) ResolveUncoded(f, w);
-  const int32_t record = static_cast<int32_t>(RecordNumber);
-  const auto itemText = [&]() -> std::string_view {
-    if (!f.Renamed) return w;
-    Renamed.assign("_");
-    Renamed.append(w);
-    return Renamed;
-  };
-  if (f.Counted >= 0)
-    Counted.AddCountAt(f.Counted, record, 1);
+  // The data table's record gives the cross values of the disk rows.
+  if (Disk)
+    S.Table->GoTo(record);
   else
-    f.Counted = Counted.AddCount(itemText(), record, 1);
-  if (!L.AddAllWords && f.Included < 0) return true;
-  if (f.Included >= 0)
-    Included.AddCountAt(f.Included, record, 1);
-  else
-    f.Included = Included.AddCount(itemText(), record, 1);
-  if (KeepRows) AddRow(f.Counted, UnitNumber(), 1);
-  return true;
-}
-
-void CountingRun::RecordWord(std::string_view w, int32_t weight, bool catExcluded, int coded) {
-  const int32_t record = static_cast<int32_t>(RecordNumber);
-  CodedEntry *codedEntry = coded >= 0 ? &Coded[static_cast<std::size_t>(coded)] : nullptr;
-  int i = codedEntry ? codedEntry->Included : Included.Find(w);
-  std::string_view item = w;
-  // An uncoded word that equals a category name is kept apart from that category.
-  if (L.DictOptions.ExcludeCName && i >= 0 && coded == -1 && !L.AddAllWords) {
-    Renamed.assign("_");
-    Renamed.append(w);
-    item = Renamed;
-    i = Included.Find(item);
-  }
-  if (catExcluded) {
-    ++T.ExcludedWords;
+    L.RecordRows.BeginRecord(record, input.CrossText, static_cast<int>(TextFields.size()));
+  if (!wordsToo) {
+    // Stopped before its words: the marker alone, counting none.
+    emit({RecordRowList::MarkerId, 1, 0, 0, 1});
     return;
   }
-  int counted;
-  if (codedEntry && codedEntry->Counted >= 0) {
-    counted = codedEntry->Counted;
-    Counted.AddCountAt(counted, record, weight);
-  } else {
-    counted = Counted.AddCount(item, record, weight);
-    if (codedEntry) codedEntry->Counted = counted;
-  }
-  if (!L.AddAllWords && i < 0) return;
-  if (i >= 0) {
-    Included.AddCountAt(i, record, weight);
-  } else {
-    i = Included.AddCount(item, record, weight);
-    if (codedEntry) codedEntry->Included = i;
-  }
-  if (KeepRows) AddRow(counted, UnitNumber(), weight);
-}
-
-void CountingRun::AddRow(int32_t item, int32_t unit, int32_t weight) {
-  // Keep the table at most half full.
-  if (2 * (Pending.size() + 1) > PendingSlots.size()) {
-    PendingSlots.assign(2 * PendingSlots.size(), -1);
-    UsedSlots.clear();
-    const std::size_t mask = PendingSlots.size() - 1;
-    for (std::size_t r = 0; r < Pending.size(); ++r) {
-      const PendingRow &row = Pending[r];
-      std::size_t slot = RowHash(row.Item, row.Variable, row.Unit) & mask;
-      while (PendingSlots[slot] >= 0) slot = (slot + 1) & mask;
-      PendingSlots[slot] = static_cast<int32_t>(r);
-      UsedSlots.push_back(static_cast<uint32_t>(slot));
-    }
-  }
-  const std::size_t mask = PendingSlots.size() - 1;
-  std::size_t slot = RowHash(item, Variable, unit) & mask;
-  for (;; slot = (slot + 1) & mask) {
-    const int32_t r = PendingSlots[slot];
-    if (r < 0) break;
-    PendingRow &row = Pending[static_cast<std::size_t>(r)];
-    if (row.Item == item && row.Unit == unit && row.Variable == Variable) {
-      row.Frequency += weight;
-      return;
-    }
-  }
-  PendingSlots[slot] = static_cast<int32_t>(Pending.size());
-  UsedSlots.push_back(static_cast<uint32_t>(slot));
-  Pending.push_back({item, Variable, unit, weight});
-}
-
-void CountingRun::FinishRecord() {
-  // The marker was the record's first row.
-  Pending[0].Frequency = WordsInRecord;
-  if (KeepRows) {
-    // The rows go out in the order of their key texts, as a sorted list would hold them.
-    KeyText.clear();
-    KeyEnds.clear();
-    char digits[16];
-    for (const PendingRow &row : Pending) {
-      KeyText += row.Item == RecordRowList::MarkerId ? std::string_view(MarkerItem)
-                                                     : std::string_view(Counted.At(row.Item).Text);
-      KeyText += '\t';
-      KeyText.append(digits, std::to_chars(digits, digits + sizeof digits, RecordNumber).ptr);
-      KeyText += CrossText;
-      if (TextFields.size() > 1) {
-        KeyText += '\t';
-        KeyText.append(digits, std::to_chars(digits, digits + sizeof digits, row.Variable).ptr);
-      }
-      if (row.Item != RecordRowList::MarkerId) {
-        KeyText += '\t';
-        KeyText.append(digits, std::to_chars(digits, digits + sizeof digits, row.Unit).ptr);
-      }
-      KeyEnds.push_back(static_cast<uint32_t>(KeyText.size()));
-    }
-    const auto keyOf = [this](int r) {
-      const uint32_t begin = r == 0 ? 0 : KeyEnds[std::size_t(r) - 1];
-      return std::string_view(KeyText).substr(begin, KeyEnds[std::size_t(r)] - begin);
-    };
-    Order.resize(Pending.size());
-    for (std::size_t r = 0; r < Order.size(); ++r) Order[r] = static_cast<int>(r);
-    std::sort(Order.begin(), Order.end(),
-              [&](int a, int b) { return core::CompareText(keyOf(a), keyOf(b)) < 0; });
-    if (!Disk)
-      L.RecordRows.BeginRecord(RecordNumber, CrossText, static_cast<int>(TextFields.size()));
-    for (int r : Order) {
-      const PendingRow &row = Pending[std::size_t(r)];
-      if (Disk) {
-        const std::string_view item = row.Item == RecordRowList::MarkerId
-                                          ? std::string_view(MarkerItem)
-                                          : std::string_view(Counted.At(row.Item).Text);
-        Disk->Append(item, RecordNumber, row.Frequency, row.Unit, *S.Table);
-      } else {
-        // InsertionOrder as a list of the record's rows numbers them: from 1, marker first.
-        L.RecordRows.Append(row.Item, row.Variable, row.Unit, row.Frequency, r + 1);
-      }
-    }
-  }
-  for (uint32_t slot : UsedSlots) PendingSlots[slot] = -1;
-  UsedSlots.clear();
-  Pending.clear();
+  for (std::size_t i = previous ? previous->RowsEnd : 0; i < out.RowsEnd; ++i) emit(chunk.Rows[i]);
 }
 
 void CountingRun::HandOver() {

@@ -28,12 +28,13 @@ inline constexpr const char *MarkerItem = "!!!!!!";
 inline constexpr const char *WorkTableName = "WORDREC.DBF";
 inline constexpr const char *WorkOrderTag = "ONWORDS";
 
-// The run totals. Frequencies are weighted sums, so they are signed.
+// The run totals. Frequencies are weighted sums, so they are signed. The word and record totals
+// are 64-bit: a corpus of a few gigabytes holds more than 2^31 words.
 struct RunTotals {
-  int32_t TotalWords = 0;        // words received from the scanner (a matched phrase once)
-  int32_t ExcludedWords = 0;     // dropped by the exclusion list, or whose category is excluded
-  int32_t ChangedWords = 0;      // coded by the inclusion dictionary
-  int32_t RecordsProcessed = 0;  // records scanned
+  int64_t TotalWords = 0;        // words received from the scanner (a matched phrase once)
+  int64_t ExcludedWords = 0;     // dropped by the exclusion list, or whose category is excluded
+  int64_t ChangedWords = 0;      // coded by the inclusion dictionary
+  int64_t RecordsProcessed = 0;  // records scanned
   // Recomputed by every fill of the word table.
   int64_t AllTotal = 0;       // sum of Frequency over CountedWords
   int64_t IncludedTotal = 0;  // sum of Frequency over the included items
@@ -83,6 +84,9 @@ struct EngineLists {
   uint32_t SampleSeed = 0;
   // When set, the run seeds the generator with it instead of the clock (reproducible samples).
   std::optional<uint32_t> FixedSeed;
+  // Threads that count records: 0 for KELVANOR_WORKERS, else one per core. The results are the
+  // same for any number.
+  int Workers = 0;
   // True when every counted word joins the included items (no dictionary categories, or "Add
   // words with:" ticked).
   bool AddAllWords = false;

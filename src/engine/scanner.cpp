@@ -26,6 +26,10 @@ std::string TextScanner::PrepareText(std::string_view text) const {
   return FoldCase ? core::UpperCase(text) : std::string(text);
 }
 
+void TextScanner::PrepareInPlace(std::string &text) const {
+  if (FoldCase) core::UpperCaseInPlace(text);
+}
+
 namespace {
 
 // Removes characters up to and including the next `close`; returns whether it was found. Without

@@ -85,6 +85,8 @@ class TextScanner {
 
   // The text upper-cased when case folding is on (the default), else unchanged.
   std::string PrepareText(std::string_view text) const;
+  // The same in place: a memo of megabytes is upper-cased where it was read, never copied.
+  void PrepareInPlace(std::string &text) const;
 
   // Removes from the front of the buffer the characters up to and including the next word and
   // returns that word (a view into the buffer's text). Returns an empty word when no word is to

@@ -6,6 +6,10 @@
 
 namespace kelvanor::engine {
 
+CountOverflow::CountOverflow(std::string_view item)
+    : std::overflow_error("The frequency of \"" + std::string(item) +
+                          "\" exceeds the largest count (2147483647); counting stopped.") {}
+
 void WordTally::Clear(int baseCount) {
   // A record's tally is cleared for every record: a table grown by one long record is dropped
   // rather than wiped bucket by bucket ever after.
@@ -38,8 +42,9 @@ int WordTally::Find(std::string_view text) const {
 int WordTally::AddCount(std::string_view text, int32_t recordNumber, int32_t amount) {
   const auto it = Index.find(text);
   if (it != Index.end()) {
-    core::WordCounts &counts = Entries[static_cast<std::size_t>(it->second)].Counts;
-    counts.Frequency += amount;
+    Entry &existing = Entries[static_cast<std::size_t>(it->second)];
+    core::WordCounts &counts = existing.Counts;
+    counts.Frequency = AddFrequency(counts.Frequency, amount, existing.Text);
     if (recordNumber != counts.LastRecord || recordNumber == 0) ++counts.RecordOccurrence;
     counts.LastRecord = recordNumber;
     return it->second;
@@ -57,8 +62,9 @@ int WordTally::AddCount(std::string_view text, int32_t recordNumber, int32_t amo
 }
 
 void WordTally::AddCountAt(int entry, int32_t recordNumber, int32_t amount) {
-  core::WordCounts &counts = Entries[static_cast<std::size_t>(entry)].Counts;
-  counts.Frequency += amount;
+  Entry &existing = Entries[static_cast<std::size_t>(entry)];
+  core::WordCounts &counts = existing.Counts;
+  counts.Frequency = AddFrequency(counts.Frequency, amount, existing.Text);
   if (recordNumber != counts.LastRecord) ++counts.RecordOccurrence;
   counts.LastRecord = recordNumber;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,21 @@
 #include "core/string_list.h"
 
 namespace kelvanor::engine {
+
+// A count that does not fit its 32-bit counter: the run stops with this message rather than
+// show a wrapped (negative) number.
+class CountOverflow : public std::overflow_error {
+ public:
+  explicit CountOverflow(std::string_view item);
+};
+
+// frequency + amount, or CountOverflow naming the item when the sum leaves the counter's range.
+inline int32_t AddFrequency(int32_t frequency, int32_t amount, std::string_view item) {
+  int32_t sum;
+  if (__builtin_add_overflow(frequency, amount, &sum)) [[unlikely]]
+    throw CountOverflow(item);
+  return sum;
+}
 
 class WordTally {
  public:
@@ -36,6 +52,7 @@ class WordTally {
   // As TS_StringList::AddCount: a new entry starts with Frequency = amount, RecordOccurrence 1,
   // LastRecord = recordNumber and InsertionOrder = the list's count after the addition; an
   // existing one adds amount and counts a record change. Returns the entry.
+  // A frequency that would leave the counter's range throws CountOverflow and is not added.
   int AddCount(std::string_view text, int32_t recordNumber, int32_t amount);
   void AddCountAt(int entry, int32_t recordNumber, int32_t amount);
 

@@ -107,12 +107,14 @@ WorkTableWriter::WorkTableWriter(const std::string &folder, const xbase::Table &
 
 std::vector<xbase::FieldDef> WorkTableWriter::FieldList(int wordsWidth) const {
   using xbase::FieldType;
-  std::vector<xbase::FieldDef> fields = {{"RECORDNO", FieldType::Numeric, 6, 0},
+  // The numbers are as wide as their counters: any record number (32 bits unsigned), any
+  // frequency (32 bits signed, as weights may be negative) and any unit number.
+  std::vector<xbase::FieldDef> fields = {{"RECORDNO", FieldType::Numeric, RecordNoWidth, 0},
                                          {"WORDS", FieldType::Character, wordsWidth, 0},
-                                         {"FREQ", FieldType::Numeric, 6, 0}};
+                                         {"FREQ", FieldType::Numeric, FreqWidth, 0}};
   for (int field : CrossFields)
     fields.push_back(CopyFieldDef(Data.Fields().at(std::size_t(field))));
-  fields.push_back({"WORDNO", FieldType::Numeric, 6, 0});
+  fields.push_back({"WORDNO", FieldType::Numeric, RecordNoWidth, 0});
   return fields;
 }
 

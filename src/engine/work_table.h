@@ -1,9 +1,10 @@
 #pragma once
 
 // The disk working space: the per-record rows of a counting run in the table "WORDREC.DBF" of
-// the program folder, one table row per row key: RECORDNO N(6), WORDS C, FREQ N(6), one field per
-// cross variable (named and typed as in the data file), WORDNO N(6) (the unit number; 0 in marker
-// rows).
+// the program folder, one table row per row key: RECORDNO N(10), WORDS C, FREQ N(11), one field
+// per cross variable (named and typed as in the data file), WORDNO N(10) (the unit number; 0 in
+// marker rows). The numeric fields hold any value of their counters, so a large table or a heavy
+// weight never stops the run with a value that does not fit.
 //
 // WORDS starts 30 characters wide, or as wide as the longest item known before the run (category
 // names reach 84 characters). An item that does not fit makes the table wider at once (rows
@@ -24,6 +25,8 @@ namespace kelvanor::engine {
 
 inline constexpr int MinWordsWidth = 30;
 inline constexpr int MaxWordsWidth = 254;
+inline constexpr int RecordNoWidth = 10;  // 4294967295
+inline constexpr int FreqWidth = 11;      // -2147483648
 
 class WorkTableWriter {
  public:

@@ -55,6 +55,7 @@ class CountingFixture : public ::testing::Test {
   void MakeTable(const std::vector<FixtureRecord> &records) {
     using xbase::FieldType;
     const std::string path = Folder + "DATA.DBF";
+    Session.Table.reset();  // a test may make its table again
     {
       auto table = xbase::Table::Create(path, {{"TEXT", FieldType::Memo, 10, 0},
                                                {"NOTE", FieldType::Character, 40, 0},

@@ -263,5 +263,117 @@ TEST_F(CountingRunTest, DiskWorkingSpaceMatchesMemoryAndKeepsLongItemsWhole) {
   EXPECT_TRUE(std::is_sorted(ordered.begin(), ordered.end()));
 }
 
+// Equal entries that reach one category at the chosen level (two branches merging at level 2)
+// add an occurrence to it once, with the weight of the first of them in the file; a further
+// category still counts. Both the path of a word met again and the phrase path keep the rule.
+TEST_F(CountingRunTest, WithOverlapsAnOccurrenceCountsOncePerCategory) {
+  struct Case {
+    std::vector<std::string> Extra;  // further dictionary lines
+    std::string Text;
+    Counts Expected;
+    std::vector<std::string> ExpectedRows;
+  };
+  const std::vector<Case> cases = {
+      {{},
+       "fine fine",
+       {{"ALL", {2, 1}}, {"THING", {10, 1}}},
+       {"!!!!!!\t1=2", "ALL\t1\t1=2", "THING\t1\t1=10"}},
+      {{"PHRASE", "\tALL", "\t\tFINE_DAY (3)", "OTHER", "\tALL", "\t\tFINE_DAY (4)"},
+       "fine day fine",
+       {{"ALL", {3 + 1, 1}}, {"THING", {5, 1}}},
+       {"!!!!!!\t1=2", "ALL\t1\t1=4", "THING\t1\t1=5"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    MakeTable({{c.Text}});
+    std::vector<std::string> lines = {"ADJECTIVE", "\tALL",   "\t\tFINE (1)",
+                                      "ADVERB",    "\tALL",   "\t\tFINE (2)",
+                                      "NOUN",      "\tTHING", "\t\tFINE (5)"};
+    lines.insert(lines.end(), c.Extra.begin(), c.Extra.end());
+    UseDictionary(lines);
+    // The viewer is the master copy: it would write the last case's dictionary back.
+    Session.Engine.Outlines.ListBox.LoadFromFile(Options.ChangeL);
+    Options.IncludeLevel = 2;
+    Options.Overlap = true;
+    ASSERT_EQ(Count(), RunOutcome::Completed);
+    EXPECT_EQ(Counted(), c.Expected);
+    EXPECT_EQ(Rows(), c.ExpectedRows);
+    EXPECT_EQ(Session.Engine.Totals.ChangedWords, 2);
+  }
+}
+
+// A weight at the largest count is stored whole in the disk working space; a frequency that would
+// pass it stops the run with a message instead of wrapping to a negative count. Totals over
+// several items hold their true sum.
+TEST_F(CountingRunTest, FrequenciesNeverWrapAndTheWorkTableHoldsThemWhole) {
+  MakeTable({{"huge vast"}});
+  UseDictionary({"BIG", "\tHUGE (2147483647)", "LARGE", "\tVAST (2147483647)"});
+  Options.WorkOnDisk = true;
+  ASSERT_EQ(Count(), RunOutcome::Completed);
+  EXPECT_EQ(Counted(), (Counts{{"BIG", {2147483647, 1}}, {"LARGE", {2147483647, 1}}}));
+  EXPECT_EQ(Session.Engine.Totals.AllTotal, 2 * int64_t{2147483647});
+  xbase::Table &work = *Session.Engine.WorkTable;
+  ASSERT_EQ(work.RecordCount(), 3u);
+  work.GoTo(2);
+  EXPECT_EQ(work.FieldText("WORDS"), "BIG");
+  EXPECT_EQ(work.FieldText("FREQ"), "2147483647");
+
+  for (const bool onDisk : {false, true}) {
+    SCOPED_TRACE(onDisk);
+    MakeTable({{"huge"}, {"vast huge"}});
+    Options.WorkOnDisk = onDisk;
+    EXPECT_EQ(Count(), RunOutcome::Failed);
+    ASSERT_FALSE(Ui.Errors().empty());
+    EXPECT_NE(Ui.Errors().back().find("\"BIG\""), std::string::npos) << Ui.Errors().back();
+    for (const auto &[item, counts] : Counted()) EXPECT_GT(counts.first, 0) << item;
+    EXPECT_TRUE(Session.RecountPending);
+  }
+}
+
+// Phrases that begin with a wildcard are found through the next word: a word already known (CAT)
+// is still read as the start of such a phrase when the right word follows it, in both lists.
+TEST_F(CountingRunTest, PhrasesBeginningWithAWildcardMatchAfterAnyWord) {
+  struct Case {
+    std::vector<std::string> Extra;
+    std::string Text;
+    Counts Expected;
+    int TotalWords;
+  };
+  const std::vector<Case> cases = {
+      // The last word, joined by "_", matches the entry as a pattern of one word.
+      {{},
+       "cat dog cat morning good morning evening dusk_morning",
+       {{"ANIMAL", {1, 1}}, {"DOG", {1, 1}}, {"TIME", {4, 1}}},
+       6},
+      // The second element may have a wildcard too.
+      {{"\tH*_?VENING (1)"},
+       "cat dog cat morning happy evening evening",
+       {{"ANIMAL", {1, 1}}, {"DOG", {1, 1}}, {"TIME", {3, 1}}},
+       5},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    MakeTable({{c.Text}});
+    std::vector<std::string> lines = {"ANIMAL", "\tCAT (1)", "TIME", "\t*_MORNING (1)",
+                                      "\tEVENING (1)"};
+    lines.insert(lines.end(), c.Extra.begin(), c.Extra.end());
+    UseDictionary(lines);
+    // The viewer is the master copy: it would write the last case's dictionary back.
+    Session.Engine.Outlines.ListBox.LoadFromFile(Options.ChangeL);
+    ASSERT_EQ(Count(), RunOutcome::Completed);
+    EXPECT_EQ(Counted(), c.Expected);
+    EXPECT_EQ(Session.Engine.Totals.TotalWords, c.TotalWords);
+  }
+  const core::TS_StringList &matches = Session.Engine.Dictionary.PatternMatches;
+  for (const char *text : {"CAT_MORNING", "HAPPY_EVENING"}) EXPECT_GE(matches.IndexOf(text), 0);
+
+  MakeTable({{"cat morning dog morning dog cat"}});
+  Options.SubstitutionActive = false;
+  UseExclusion({"*_MORNING"});
+  ASSERT_EQ(Count(), RunOutcome::Completed);
+  EXPECT_EQ(Counted(), (Counts{{"CAT", {1, 1}}, {"DOG", {1, 1}}}));
+  EXPECT_EQ(Session.Engine.Totals.ExcludedWords, 2);
+}
+
 }  // namespace
 }  // namespace kelvanor::engine::testing

@@ -1,0 +1,193 @@
+#pragma once
+
+// The per-record work of a counting run: scanning a record's texts, dropping excluded words,
+// coding words and tallying what the record adds, in a form the run merges in record order.
+//
+// A run hands consecutive records to its workers in chunks. A worker learns each distinct word
+// once (its exclusion and coding results, its item), keeps its own item numbers, and returns per
+// record the items counted (in order of first appearance, with the sum of their weights), the
+// record's rows in key order, its word totals and the texts it coded through patterns. The run
+// adds them to its lists in record order, which gives exactly the counts, first-appearance
+// order and rows of one pass over the records, whatever the number of workers.
+//
+// A worker only reads the dictionary model and the plan; it never touches the data table, the
+// user interface or the program's random generator.
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dict/dictionary_model.h"
+#include "dict/lookup.h"
+#include "engine/scanner.h"
+#include "engine/word_cache.h"
+
+namespace kelvanor::engine {
+
+// An inclusion-dictionary entry as the run codes with it.
+struct CodedEntry {
+  std::string_view Category;  // views the entry's own record
+  int32_t Weight = 0;
+  bool CategoryExcluded = false;  // its category is in the exclusion list
+  // An earlier equal entry codes to the same category: with overlaps, an occurrence adds to each
+  // category once, with the weight of the first such entry in the file.
+  bool RepeatsCategory = false;
+};
+
+// What the run decided before the first record; read by every worker, changed by none.
+struct RunPlan {
+  const dict::DictionaryModel *Model = nullptr;
+  TextScanner Scanner;  // configured by the model build; each worker scans with its own copy
+  bool Exclusion = false;
+  bool Inclusion = false;
+  bool AllowOverlaps = false;
+  bool AddAllWords = false;
+  bool ExcludeCName = false;
+  bool UncodedInfo = false;       // "Don't process uncoded words"
+  bool KeepRows = true;           // per-record rows wanted
+  bool Phrases = false;           // a list has phrase entries
+  bool WildFirstPhrases = false;  // a list in use has phrases beginning with a wildcard
+  int OccIndicator = 0;           // the unit of the rows
+  int TextCount = 1;              // text variables
+  std::vector<CodedEntry> Coded;  // by inclusion-dictionary index
+  // The included items known before the first record (the categories).
+  dict::WordIndex IncludedNames;
+};
+
+// One record to count: its number, position in the reading order, "{TAB cross value}" and the
+// texts of its text variables (upper-cased in place by the worker).
+struct RecordInput {
+  uint32_t RecordNumber = 0;
+  std::size_t Position = 0;
+  std::string CrossText;
+  std::vector<std::string> Texts;
+};
+
+// An item a record counted: the worker's item number and the sum of the record's weights for it.
+struct ItemUse {
+  int32_t Item;
+  int64_t Frequency;
+};
+
+// A per-record row: item (worker's number, or the marker), text variable, unit, frequency and
+// its creation order in the record (from 1, the marker first).
+struct RowOut {
+  int32_t Item;
+  int32_t Variable;
+  int32_t Unit;
+  int32_t Frequency;
+  int32_t InsertionOrder;
+};
+
+// An item a worker met for the first time, in the order of its numbers.
+struct NewItem {
+  std::string Text;
+  bool Included;  // counted among the included items too
+};
+
+// What one record gave; the ranges end at these positions of the chunk's arrays.
+struct RecordOutput {
+  int32_t Words = 0;
+  int64_t Excluded = 0;
+  int64_t Changed = 0;
+  std::size_t ItemsEnd = 0;
+  std::size_t RowsEnd = 0;
+  std::size_t MatchesEnd = 0;
+};
+
+// Consecutive records and what a worker made of them. The run reads the inputs, a worker fills
+// the rest and sets Done.
+struct Chunk {
+  std::vector<RecordInput> Inputs;
+  // Reading stopped after Inputs with this error, raised once they are merged; ReadRecordCounted:
+  // the failing record had started (it counts as processed).
+  std::exception_ptr ReadError;
+  bool ReadRecordCounted = false;
+
+  int Worker = -1;
+  std::vector<NewItem> NewItems;
+  std::vector<RecordOutput> Records;  // one per input counted (fewer after a stop or an error)
+  std::vector<ItemUse> Items;
+  std::vector<RowOut> Rows;
+  std::vector<std::string> Matches;  // texts coded through a pattern or phrase, noted first here
+  std::exception_ptr Error;          // raised after Records have been merged
+  bool Done = false;
+};
+
+class RecordWorker {
+ public:
+  RecordWorker(const RunPlan &plan, int id);
+
+  // Counts the chunk's records in order; stops before a record once `stop` is set. An error ends
+  // the chunk (the records before it are complete).
+  void Process(Chunk &chunk, const std::atomic<bool> &stop);
+
+ private:
+  struct WordFacts {
+    bool Learnt = false;
+    bool Known = false;        // false: the word goes through the full lookups every time
+    bool Excluded = false;     // in the exclusion list
+    bool NotExcluded = false;  // known not to be in the exclusion list, whatever follows it
+    int Coded = -1;            // inclusion entry, -1 when uncoded
+    int OverlapCount = 0;      // further equal entries Coded + 1 .. Coded + OverlapCount
+    int32_t Item = -1;         // uncoded: the item it counts as, -1 until met
+  };
+  struct LocalItem {
+    bool Included = false;
+    uint32_t Stamp = 0;  // the record it was last counted in
+    int64_t Sum = 0;     // its weights in that record
+  };
+  struct PendingRow {
+    int32_t Item;
+    int32_t Variable;
+    int32_t Unit;
+    int64_t Frequency;
+  };
+
+  void CountRecord(RecordInput &input);
+  void ScanText(std::string &text);
+  void SkipWords(TextBuffer &buffer, int count);
+  void Learn(WordFacts &facts, std::string_view w);
+  bool CountKnownWord(WordFacts &facts, std::string_view w);
+  void RecordWord(std::string_view w, int32_t weight, bool catExcluded, int coded);
+  int32_t ItemOf(std::string_view text);
+  int32_t UncodedItem(std::string_view w);
+  void Tally(int32_t item, int32_t weight);
+  void AddRow(int32_t item, int32_t unit, int64_t weight);
+  int32_t UnitNumber() const;
+  void FinishRecord(const RecordInput &input);
+  const std::string &ItemText(int32_t item) const;
+
+  const RunPlan &P;
+  const dict::DictionaryModel &M;
+  TextScanner Scanner;
+  dict::LookupState Lk;
+  Chunk *Out = nullptr;
+
+  WordCache Cache;
+  std::vector<WordFacts> Facts;
+  WordCache ItemIndex;  // item text -> item number
+  std::vector<LocalItem> Items;
+  std::vector<std::string> ItemTexts;
+  std::vector<int32_t> CodedItem;  // by inclusion entry: the item of its category, -1 until met
+  std::string Renamed;
+
+  // The current record.
+  uint32_t Serial = 0;
+  int Variable = 1;
+  int32_t WordsInRecord = 0;
+  int64_t Excluded = 0;
+  int64_t Changed = 0;
+  std::vector<int32_t> Touched;  // items counted, in order of first appearance
+  std::vector<PendingRow> Pending;
+  std::vector<int32_t> PendingSlots;  // open addressing over Pending, -1 = empty
+  std::vector<uint32_t> UsedSlots;
+  std::string KeyText;
+  std::vector<uint32_t> KeyEnds;
+  std::vector<int> Order;
+};
+
+}  // namespace kelvanor::engine
