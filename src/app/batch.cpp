@@ -31,6 +31,8 @@ namespace {
 constexpr const char *Usage =
     "usage: kelvanor --batch [--report FILE] [--seed N] [--coefficient N [--clusters K]\n"
     "                [--workdir DIR] [--save-clusters FILE]] [--suggest FILE] [--define WORD]...\n"
+    "                [--kwic WORD]... [--kwic-list FILE] [--kwic-all] [--kwic-table FILE]\n"
+    "                [--kwic-report FILE]\n"
     "                DATA TEXTVAR... [/ CROSSVAR...]\n"
     "  --coefficient N      cluster analysis with index N: 1 Jaccard, 2 Sorensen, 3 Ochiai,\n"
     "                       4 cosine, 5 inclusion\n"
@@ -38,7 +40,12 @@ constexpr const char *Usage =
     "  --workdir DIR        working folder of the cluster files, kept after the run\n"
     "  --save-clusters FILE the clusters saved as a categorization dictionary\n"
     "  --suggest FILE       the proposals of Suggest > Basic written to FILE\n"
-    "  --define WORD        the definitions of WORD in the report (may be repeated)\n";
+    "  --define WORD        the definitions of WORD in the report (may be repeated)\n"
+    "  --kwic WORD          search WORD in context after the counting run (repeatable)\n"
+    "  --kwic-list FILE     search every keyword of FILE, one a line\n"
+    "  --kwic-all           search every item of the saved keyword list\n"
+    "  --kwic-table FILE    the rows of every search, TAB-separated (\"-\": standard output)\n"
+    "  --kwic-report FILE   the report of every search as HTML\n";
 
 // The options of the cluster analysis that take a value.
 constexpr const char *ClusterOptions[] = {"--coefficient", "--clusters", "--workdir",
@@ -237,10 +244,19 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
       name = a.substr(0, equals);
       value = a.substr(equals + 1);
     }
+    const kwic::BatchOptionSpec *kwicOption = kwic::FindKwicBatchOption(name);
     if (name != "--report" && name != "--seed" && !IsClusterOption(name) && name != "--suggest" &&
-        name != "--define") {
+        name != "--define" && !kwicOption) {
       error = "unknown option " + name;
       return false;
+    }
+    if (kwicOption && !kwicOption->Argument) {
+      if (inlineValue) {
+        error = "option " + name + " takes no value";
+        return false;
+      }
+      kwic::TakeKwicBatchOption(name, value, parsed.Kwic, error);
+      continue;
     }
     if (!inlineValue) {
       if (i + 1 >= arguments.size()) {
@@ -260,6 +276,8 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
         parsed.Suggest = value;
       else
         parsed.Define.push_back(value);
+    } else if (kwicOption) {
+      if (!kwic::TakeKwicBatchOption(name, value, parsed.Kwic, error)) return false;
     } else if (name == "--report") {
       if (value.empty()) {
         error = "option --report needs a file name";
@@ -365,6 +383,15 @@ int RunBatch(int argc, char **argv) {
   std::string reportState = "no report was written";
   if (status == BatchOk && parsed.Coefficient && !RunClusterAnalysis(parsed, session, options, ui))
     status = BatchFailed;
+  // The keyword-in-context searches come after the run; a skipped keyword fails the batch but
+  // the report is still written.
+  int kwicStatus = kwic::KwicBatchOk;
+  if (status == BatchOk && parsed.Kwic.Any())
+    kwicStatus = kwic::RunKwicBatch(session, options, ui, parsed.Kwic, std::cout, std::cerr);
+  if (kwicStatus == kwic::KwicBatchUsage) {
+    std::cerr << Usage;
+    status = BatchUsage;
+  }
   if (status == BatchOk) {
     // "Close": the option file, then the report when a word was counted.
     SaveOptionFileWarning(session, options);
@@ -399,6 +426,7 @@ int RunBatch(int argc, char **argv) {
   }
   FormDestroy(session, ui, [](Session &s) { s.Engine.ReleaseCounts(); });
   if (status == BatchOk && !ui.Errors().empty()) status = BatchFailed;
+  if (status == BatchOk && kwicStatus != kwic::KwicBatchOk) status = BatchFailed;
   if (status == BatchFailed) std::cerr << "kelvanor: " << reportState << "\n";
   return status;
 }

@@ -79,7 +79,7 @@ TForm1::TForm1(const std::vector<std::string> &arguments, QWidget *parent)
   OutputOfferFor = [this] {
     output::ui::OutputOffer offer;
     offer.FrequencyMatrixText = output::FrequencyMatrixSection::Description(Opt);
-    offer.KwicListBuilt = Ses.KwicListBuilt;
+    offer.KwicListBuilt = Ses.Kwic.KwicListBuilt;
     offer.ClusteringCurrent = Ses.Cluster.MatrixCurrent;
     return offer;
   };
