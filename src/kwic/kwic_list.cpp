@@ -83,3 +83,16 @@ std::size_t KwicList::MemoryBytes() const {
 }
 
 }  // namespace kelvanor::kwic
+
+namespace kelvanor::kwic {
+
+KwicRowReference KwicRowReferenceOf(const KwicList &list, int row) {
+  KwicRowReference reference;
+  reference.RecordNumber = list.RecordNumber(row);
+  reference.Keyword = list.Keyword(row).substr(0, 254);
+  reference.After = list.After(row, 254);
+  reference.TextVariable = list.VariableName(row);
+  return reference;
+}
+
+}  // namespace kelvanor::kwic

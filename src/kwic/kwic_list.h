@@ -84,3 +84,17 @@ class KwicList {
 };
 
 }  // namespace kelvanor::kwic
+
+namespace kelvanor::kwic {
+
+// What the text editor needs to open the record of a row: the record, the keyword and after text
+// cut to 254 characters (to find the occurrence), and the text variable.
+struct KwicRowReference {
+  uint32_t RecordNumber = 0;
+  std::string Keyword;
+  std::string After;
+  std::string TextVariable;
+};
+KwicRowReference KwicRowReferenceOf(const KwicList &list, int row);
+
+}  // namespace kelvanor::kwic
