@@ -1,6 +1,7 @@
 #include "kwic/kwic_search.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -72,13 +73,20 @@ class KwicSearch {
 
  private:
   enum class Outcome : uint8_t { Unknown, Excluded, Hit, Miss };
+  // What is known of a distinct word. A word that may begin a phrase needs the text after it
+  // (Unknown), but whether it is excluded and whether it can be a keyword may still be known.
+  struct WordFacts {
+    Outcome Result = Outcome::Unknown;
+    bool NotExcluded = false;
+    bool NoKeyword = false;
+  };
   void BuildKeywordSet();
   void StartLayout();
   void ScanText(std::string_view text, int variable, bool memo);
   void SkipWords(engine::TextBuffer &buffer, int count);
   bool CategoryExcluded(int entry);
   bool MatchStands(int dictEntry);
-  Outcome Learn(std::string_view word);
+  WordFacts Learn(std::string_view word);
   void AddRow(std::string_view text, std::size_t start, std::size_t end, std::string *phrase,
               int variable, bool memo);
 
@@ -102,7 +110,11 @@ class KwicSearch {
   std::vector<int8_t> ExcludedCategory;
   std::vector<int> Hits;  // per dictionary entry: -1 unknown
   engine::WordCache Cache;
-  std::vector<Outcome> Outcomes;
+  std::vector<WordFacts> Outcomes;
+  // With no list but the keywords, a word whose first character no keyword can begin with is
+  // passed over at once.
+  bool KeywordsOnly = false;
+  std::array<bool, 256> KeywordStart{};
   std::string Normal;
   long long WordCount = 0;
   std::size_t Position = 0;
@@ -129,6 +141,14 @@ void KwicSearch::Prepare() {
   if (UseDictionary) dict::Lookup(M, dict::DictionaryList::Inclusion, {}, Scanner, nullptr, false);
   dict::Lookup(Keywords, dict::DictionaryList::Inclusion, {}, Scanner, nullptr, false);
   ExcludedCategory.assign(static_cast<std::size_t>(M.InclusionDict.Count()), -1);
+  KeywordsOnly = !UseExclusion && !UseDictionary;
+  KeywordStart.fill(false);
+  for (int k = 0; k < Keywords.InclusionDict.Count(); ++k) {
+    const std::string &keyword = Keywords.InclusionDict.Strings(k);
+    if (keyword.empty()) continue;
+    if (keyword[0] == '*' || keyword[0] == '?') KeywordStart.fill(true);
+    KeywordStart[static_cast<unsigned char>(keyword[0])] = true;
+  }
   Cache.Clear();
   Outcomes.clear();
 }
@@ -217,7 +237,7 @@ bool KwicSearch::MatchStands(int dictEntry) {
 
 // The result of a word whose lookups depend on the word alone (it begins no phrase of any list
 // in use); Unknown when it needs the text that follows it.
-KwicSearch::Outcome KwicSearch::Learn(std::string_view w) {
+KwicSearch::WordFacts KwicSearch::Learn(std::string_view w) {
   const auto mayBeginPhrase = [&](bool hasPhrases, const dict::ExactIndex &index,
                                   const dict::PatternList &patterns) {
     if (!hasPhrases) return false;
@@ -225,24 +245,39 @@ KwicSearch::Outcome KwicSearch::Learn(std::string_view w) {
     const dict::WordIndex::Entry *entry = index.Words.Find(w);
     return entry != nullptr && entry->PhraseGroup >= 0;
   };
-  if (UseExclusion && mayBeginPhrase(M.HasExclusionPhrases, M.ExclusionIndex, M.ExclusionPatterns))
-    return Outcome::Unknown;
-  if (UseExclusion && dict::Lookup(M, dict::DictionaryList::Exclusion, w, Scanner) >= 0) {
+  WordFacts facts;
+  if (!UseExclusion) {
+    facts.NotExcluded = true;
+  } else if (!mayBeginPhrase(M.HasExclusionPhrases, M.ExclusionIndex, M.ExclusionPatterns)) {
+    const bool excluded = dict::Lookup(M, dict::DictionaryList::Exclusion, w, Scanner) >= 0;
     M.OverlapHits.clear();
-    return Outcome::Excluded;
+    if (excluded) {
+      facts.Result = Outcome::Excluded;
+      return facts;
+    }
+    facts.NotExcluded = true;
   }
-  if (mayBeginPhrase(Keywords.HasInclusionPhrases, Keywords.InclusionIndex,
-                     Keywords.InclusionPatterns))
-    return Outcome::Unknown;
+  const bool keywordPhrase = mayBeginPhrase(Keywords.HasInclusionPhrases, Keywords.InclusionIndex,
+                                            Keywords.InclusionPatterns);
+  const bool keyword =
+      dict::Lookup(Keywords, dict::DictionaryList::Inclusion, w, Scanner, nullptr, false) >= 0;
+  facts.NoKeyword = !keywordPhrase && !keyword;
+  if (!facts.NotExcluded || keywordPhrase) return facts;
   if (UseDictionary && mayBeginPhrase(M.HasInclusionPhrases, M.InclusionIndex, M.InclusionPatterns))
-    return Outcome::Unknown;
-  if (dict::Lookup(Keywords, dict::DictionaryList::Inclusion, w, Scanner, nullptr, false) < 0)
-    return Outcome::Miss;
-  if (!UseDictionary) return Outcome::Hit;
+    return facts;
+  if (!keyword) {
+    facts.Result = Outcome::Miss;
+    return facts;
+  }
+  if (!UseDictionary) {
+    facts.Result = Outcome::Hit;
+    return facts;
+  }
   const int entry = dict::Lookup(M, dict::DictionaryList::Inclusion, w, Scanner, nullptr, false);
   const bool stands = MatchStands(entry);
   M.OverlapHits.clear();
-  return stands ? Outcome::Hit : Outcome::Miss;
+  facts.Result = stands ? Outcome::Hit : Outcome::Miss;
+  return facts;
 }
 
 void KwicSearch::SkipWords(engine::TextBuffer &buffer, int count) {
@@ -292,6 +327,9 @@ void KwicSearch::ScanText(std::string_view text, int variable, bool memo) {
     const std::string_view w = Scanner.NextWord(buffer);
     if (w.empty()) continue;
     if (++WordCount % 100 == 0) Ui.ProcessPendingMessages();
+    if (KeywordsOnly &&
+        !KeywordStart[static_cast<unsigned char>(upper ? core::UpperChar(w[0]) : w[0])])
+      continue;
     const std::size_t start = static_cast<std::size_t>(w.data() - text.data());
     const std::size_t wordEnd = buffer.Position();
     Normal.assign(w);
@@ -301,7 +339,8 @@ void KwicSearch::ScanText(std::string_view text, int variable, bool memo) {
     bool added = false;
     const uint32_t known = Cache.FindOrAdd(Normal, added);
     if (added) Outcomes.push_back(Learn(Normal));
-    const Outcome outcome = Outcomes[known];
+    const WordFacts facts = Outcomes[known];
+    const Outcome outcome = facts.Result;
     if (outcome == Outcome::Excluded || outcome == Outcome::Miss) continue;
     if (outcome == Outcome::Hit) {
       AddRow(text, start, wordEnd, nullptr, variable, memo);
@@ -310,7 +349,7 @@ void KwicSearch::ScanText(std::string_view text, int variable, bool memo) {
 
     // A word that may begin a phrase: the full lookups with the text that follows it.
     const engine::LookAhead ahead = Scanner.StartLookAhead(buffer);
-    if (UseExclusion &&
+    if (!facts.NotExcluded &&
         dict::Lookup(M, dict::DictionaryList::Exclusion, Normal, Scanner, &ahead) >= 0) {
       // The further words of an excluded phrase are not counted on their own either.
       const int length = M.PhraseLength;
@@ -318,9 +357,10 @@ void KwicSearch::ScanText(std::string_view text, int variable, bool memo) {
       SkipWords(buffer, length - 1);
       continue;
     }
-    const int keyword =
-        dict::Lookup(Keywords, dict::DictionaryList::Inclusion, Normal, Scanner, &ahead, false);
-    int length = Keywords.PhraseLength;
+    const int keyword = facts.NoKeyword ? -1
+                                        : dict::Lookup(Keywords, dict::DictionaryList::Inclusion,
+                                                       Normal, Scanner, &ahead, false);
+    int length = facts.NoKeyword ? 1 : Keywords.PhraseLength;
     if (keyword >= 0 && UseDictionary && (Mode == ModeIncluded || UncodedOnly)) {
       const int entry =
           dict::Lookup(M, dict::DictionaryList::Inclusion, Normal, Scanner, &ahead, false);
