@@ -256,7 +256,7 @@ std::string BeforeCell(std::string_view text, std::size_t start, const ContextSe
   while (end > 0 && text[end - 1] == ' ') --end;
   std::size_t first = 0;
   while (first < end && text[first] == ' ') ++first;
-  for (std::size_t window = 2 * keep + 64;; window *= 2) {
+  for (std::size_t window = keep + 64;; window *= 2) {
     std::size_t from = end - first > window ? end - window : first;
     // A CR LF pair is never split: it becomes one mark.
     if (from > first && text[from] == '\n' && text[from - 1] == '\r') --from;
@@ -275,7 +275,7 @@ std::string AfterCell(std::string_view text, std::size_t end, const ContextSetti
   // The trimmed "None" cell starts after the blanks; the cuts read the text as it stands.
   if (delimiter == DelimiterNone)
     while (from < text.size() && text[from] == ' ') ++from;
-  for (std::size_t window = 2 * keep + 64;; window *= 2) {
+  for (std::size_t window = keep + 64;; window *= 2) {
     std::size_t to = text.size() - from > window ? from + window : text.size();
     if (to < text.size() && text[to - 1] == '\r' && text[to] == '\n') ++to;
     const bool complete = to == text.size();

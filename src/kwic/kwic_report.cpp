@@ -33,6 +33,18 @@ bool IsReportBoundary(std::string_view t, std::size_t i, int delimiter) {
   }
 }
 
+// The cells themselves: the before text and a blank, the keyword set off, the after text (glued
+// to the keyword when it begins with a punctuation mark).
+void ShortForm(output::ReportDocument &document, const std::string &before,
+               const std::string &keyword, const std::string &after) {
+  if (!before.empty()) document.AppendText(before + ' ', 2);
+  document.AppendText(keyword, 3);
+  if (!after.empty()) {
+    const bool glued = std::string_view(",.:;?").find(after.front()) != std::string_view::npos;
+    document.AppendText(glued ? after : ' ' + after, 2);
+  }
+}
+
 }  // namespace
 
 std::string KwicRecordHeading(const KwicList &list, int row) {
@@ -73,17 +85,15 @@ int BuildKwicReport(const KwicList &list, output::ReportDocument &document,
     document.AppendText(KwicRecordHeading(list, row), 1);
     document.AddText(300);
     const std::string keyword = list.Keyword(row);
-    const std::string before = list.Before(row);
-    const std::string after = list.After(row);
-    const bool shortForm = (before.size() <= ShortContext && after.size() <= ShortContext) ||
-                           list.Settings.Delimiter == DelimiterWindow;
-    if (shortForm) {
-      if (!before.empty()) document.AppendText(before + ' ', 2);
-      document.AppendText(keyword, 3);
-      if (!after.empty()) {
-        const bool glued = std::string_view(",.:;?").find(after.front()) != std::string_view::npos;
-        document.AppendText(glued ? after : ' ' + after, 2);
-      }
+    // Cells cut one character past the short form's limit tell whether the short form applies,
+    // and are the whole cells when it does.
+    const std::string before = list.Before(row, ShortContext + 1);
+    const std::string after = list.After(row, ShortContext + 1);
+    const bool window = list.Settings.Delimiter == DelimiterWindow;
+    if (before.size() <= ShortContext && after.size() <= ShortContext) {
+      ShortForm(document, before, keyword, after);
+    } else if (window) {
+      ShortForm(document, list.Before(row), keyword, list.After(row));
     } else {
       LongContext context = LongContextOf(list, row);
       if (!context.Left.empty() && context.Left.front() == ' ') context.Left.erase(0, 1);

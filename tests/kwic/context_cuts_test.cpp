@@ -121,6 +121,9 @@ TEST(ContextCutsTest, ShortenedCellsArePrefixesAndSuffixesOfTheCells) {
       const ContextSettings settings{delimiter, 50, false, true};
       const std::string after = AfterCell(text, at, settings, true, scan);
       EXPECT_EQ(AfterCell(text, at, settings, true, scan, 100), after.substr(0, 100));
+      const std::string before = BeforeCell(text, at, settings, true, scan);
+      EXPECT_EQ(BeforeCell(text, at, settings, true, scan, 231),
+                before.substr(before.size() > 231 ? before.size() - 231 : 0));
     }
   }
 }
