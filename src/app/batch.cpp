@@ -221,10 +221,19 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
       name = a.substr(0, equals);
       value = a.substr(equals + 1);
     }
+    const kwic::BatchOptionSpec *kwicOption = kwic::FindKwicBatchOption(name);
     if (std::none_of(BatchOptions().begin(), BatchOptions().end(),
                      [&](const BatchOption &option) { return name == option.Name; })) {
       error = "unknown option " + name;
       return false;
+    }
+    if (kwicOption && !kwicOption->Argument) {
+      if (inlineValue) {
+        error = "option " + name + " takes no value";
+        return false;
+      }
+      kwic::TakeKwicBatchOption(name, value, parsed.Kwic, error);
+      continue;
     }
     if (!inlineValue) {
       if (i + 1 >= arguments.size()) {
@@ -244,6 +253,8 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
         parsed.Suggest = value;
       else
         parsed.Define.push_back(value);
+    } else if (kwicOption) {
+      if (!kwic::TakeKwicBatchOption(name, value, parsed.Kwic, error)) return false;
     } else if (name == "--report") {
       if (value.empty()) {
         error = "option --report needs a file name";
@@ -349,6 +360,15 @@ int RunBatch(int argc, char **argv) {
   std::string reportState = "no report was written";
   if (status == BatchOk && parsed.Coefficient && !RunClusterAnalysis(parsed, session, options, ui))
     status = BatchFailed;
+  // The keyword-in-context searches come after the run; a skipped keyword fails the batch but
+  // the report is still written.
+  int kwicStatus = kwic::KwicBatchOk;
+  if (status == BatchOk && parsed.Kwic.Any())
+    kwicStatus = kwic::RunKwicBatch(session, options, ui, parsed.Kwic, std::cout, std::cerr);
+  if (kwicStatus == kwic::KwicBatchUsage) {
+    std::cerr << Usage;
+    status = BatchUsage;
+  }
   if (status == BatchOk) {
     // "Close": the option file, then the report when a word was counted.
     SaveOptionFileWarning(session, options);
@@ -383,6 +403,7 @@ int RunBatch(int argc, char **argv) {
   }
   FormDestroy(session, ui, [](Session &s) { s.Engine.ReleaseCounts(); });
   if (status == BatchOk && !ui.Errors().empty()) status = BatchFailed;
+  if (status == BatchOk && kwicStatus != kwic::KwicBatchOk) status = BatchFailed;
   if (status == BatchFailed) std::cerr << "kelvanor: " << reportState << "\n";
   return status;
 }

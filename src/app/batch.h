@@ -8,12 +8,15 @@
 // are answered the way that changes nothing (Ignore, No, Cancel); errors and messages go to
 // standard error. With --coefficient the cluster analysis runs after the counting run, as the
 // dendrogram window's "&Dendrogram" page would, and the report gets its " Dendrogram" section and
-// the batch-only " Cluster analysis" section. No Qt here.
+// the batch-only " Cluster analysis" section. The keyword-in-context searches asked for
+// (kwic/kwic_batch.h) run after the counting run. No Qt here.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "kwic/kwic_batch.h"
 
 namespace kelvanor::app {
 
@@ -40,6 +43,7 @@ struct BatchArguments {
   std::string SaveClusters;
   std::string Suggest;               // --suggest FILE: the proposals of "&Basic..."
   std::vector<std::string> Define;   // --define WORD: the " Definitions" section
+  kwic::KwicBatchArguments Kwic;     // --kwic, --kwic-list, --kwic-all, --kwic-table, ...
 };
 
 // Splits the arguments after "--batch". False with a message for an unknown option, a missing

@@ -11,6 +11,7 @@
 #include "app/variable_info.h"
 #include "cluster/cluster_state.h"
 #include "engine/engine_lists.h"
+#include "kwic/kwic_state.h"
 #include "xbase/index_order.h"
 #include "xbase/table.h"
 
@@ -66,7 +67,6 @@ struct Session {
   bool RecountPending = false;  // results are stale; cleared by a completed counting run
   bool RecountEnabled = false;  // the "Recount" button
   bool Activated = false;       // the first activation has run
-  bool KwicListBuilt = false;   // a KWIC search has filled the KWIC grid
 
   // --- Engine lists -----------------------------------------------------------------------
   // The dictionary model and viewers, the counted lists, the per-record rows and the run totals.
@@ -75,6 +75,10 @@ struct Session {
   // --- Clustering and maps ------------------------------------------------------------------
   // The working folder of the similarity and clustering runs, their flags and last results.
   cluster::ClusterState Cluster;
+
+  // --- Keyword in context ---------------------------------------------------------------------
+  // The last search's list and the state kept between searches (KwicListBuilt among it).
+  kwic::KwicState Kwic;
 };
 
 // Results are stale: the next visit of a result page counts again; "Recount" is enabled.

@@ -2,6 +2,7 @@
 
 #include "app/dictionary_conversion_batch.h"
 #include "app/thesaurus_batch.h"
+#include "kwic/kwic_batch.h"
 #include "version.h"
 
 namespace kelvanor::app {
@@ -23,7 +24,14 @@ const std::vector<BatchOption> &BatchOptions() {
       {"--suggest", "FILE", "the proposals of Suggest > Basic written to FILE"},
       {"--define", "WORD", "the definitions of WORD in the report (may be repeated)"},
   };
-  return options;
+  // The keyword-in-context options are declared with their parser.
+  static const std::vector<BatchOption> all = [] {
+    std::vector<BatchOption> joined = options;
+    for (const kwic::BatchOptionSpec &spec : kwic::KwicBatchOptions())
+      joined.push_back({spec.Name, spec.Argument ? spec.Argument : "", spec.Help});
+    return joined;
+  }();
+  return all;
 }
 
 namespace {

@@ -28,6 +28,7 @@
 #include "dict/dictionary_files.h"
 #include "dict/ui/dictionaries_page.h"
 #include "engine/ui/word_count_page.h"
+#include "kwic/ui/kwic_page.h"
 #include "output/report_writer.h"
 
 namespace kelvanor::app::ui {
@@ -81,7 +82,7 @@ TForm1::TForm1(const std::vector<std::string> &arguments, QWidget *parent)
   OutputOfferFor = [this] {
     output::ui::OutputOffer offer;
     offer.FrequencyMatrixText = output::FrequencyMatrixSection::Description(Opt);
-    offer.KwicListBuilt = Ses.KwicListBuilt;
+    offer.KwicListBuilt = Ses.Kwic.KwicListBuilt;
     offer.ClusteringCurrent = Ses.Cluster.MatrixCurrent;
     return offer;
   };
@@ -108,6 +109,8 @@ TForm1::~TForm1() {
   Notebook->blockSignals(true);
   delete DictionariesPage;
   DictionariesPage = nullptr;
+  // The KWIC grid reads the session's list, which goes before the window's child widgets.
+  delete KwicPage;
 }
 
 void TForm1::BuildPages() {
@@ -147,10 +150,24 @@ void TForm1::BuildPages() {
     OptionsPage->Refresh();
     Recount->setEnabled(Ses.RecountEnabled);
   };
+  wordContext.KeyWordInContext = [this](int kwicList, const std::string &item) {
+    KeyWordInContext(kwicList, item);
+  };
   WordCountPage = new engine::ui::TWordCountPage(wordContext, Notebook);
   CountWords = [this] { WordCountPage->CountWords(); };
   CrosstabPage = Placeholder("CrosstabPage", "Crosstab");
-  KwicPage = Placeholder("KwicPage", "Key-Word-In-Context");
+  kwic::ui::KwicPageContext kwicContext{Ses, Opt, UiImpl};
+  kwicContext.EditRow = [this](const kwic::KwicRowReference &row) {
+    if (EditBtnClick) EditBtnClick(row);
+  };
+  kwicContext.SearchDone = [this] { EditButton->setVisible(true); };
+  // While a search lets window messages through, only Stop is honoured.
+  kwicContext.RunStateChanged = [this](bool running) {
+    for (int page = 0; page < Notebook->count(); ++page)
+      if (page != app::KwicPage) Notebook->widget(page)->setEnabled(!running);
+    Notebook->tabBar()->setEnabled(!running);
+  };
+  KwicPage = new kwic::ui::TKwicPage(kwicContext, Notebook);
   Notebook->addTab(DictionariesPage, "Dictionaries");
   Notebook->addTab(OptionsPage, "&Options");
   Notebook->addTab(WordCountPage, "&Word count");
@@ -246,6 +263,7 @@ void TForm1::BuildBottom() {
   connect(StopButton, &QPushButton::clicked, this, [this] { UiImpl.StopButtonClick(); });
   connect(Recount, &QPushButton::clicked, this, [this] { RecountClick(); });
   connect(HelpButton, &QPushButton::clicked, this, [this] { HelpClick(); });
+  connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
   connect(BitBtn3, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
 }
@@ -319,6 +337,7 @@ void TForm1::FormActivate() {
   OptionsPage->Refresh();
   DictionariesPage->Refresh();
   WordCountPage->Refresh();
+  KwicPage->Refresh();
 }
 
 void TForm1::NotebookPageChanged(int page) {
@@ -338,7 +357,21 @@ void TForm1::NotebookPageChanged(int page) {
   if (plan.RefreshDictionaryView) this->DictionariesPage->RefreshView();
   if (plan.OpenAnalysisSubPage) OptionsPage->OpenAnalysis();
   if (plan.RunCount && CountWords) CountWords();
+  if (plan.RefreshKwicWords) KwicPage->KWICListChange();
+  // Printing of the Word count and Crosstab grids comes with the report of those pages.
+  PrintButton->setEnabled(plan.Shown == app::KwicPage);
+  PrintButton->setToolTip(plan.Shown == app::KwicPage ? "" : "Not available in this version");
   Recount->setEnabled(Ses.RecountEnabled);
+}
+
+void TForm1::KeyWordInContext(int kwicList, const std::string &item) {
+  Notebook->setCurrentIndex(app::KwicPage);
+  if (Notebook->currentIndex() != app::KwicPage) return;
+  KwicPage->SearchItem(kwicList, item);
+}
+
+void TForm1::PrintButtonClick() {
+  if (Notebook->currentIndex() == app::KwicPage) KwicPage->PrintClick();
 }
 
 void TForm1::RecountClick() {

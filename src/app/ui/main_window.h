@@ -21,6 +21,7 @@
 #include "app/startup.h"
 #include "app/ui/dictionary_state.h"
 #include "app/ui/qt_user_interface.h"
+#include "kwic/kwic_list.h"
 #include "output/ui/output_dlg.h"
 
 class QLabel;
@@ -37,6 +38,9 @@ class TWordCountPage;
 }
 namespace kelvanor::cluster::ui {
 class TDendrogram;
+}
+namespace kelvanor::kwic::ui {
+class TKwicPage;
 }
 
 namespace kelvanor::app::ui {
@@ -86,6 +90,15 @@ class TForm1 : public QMainWindow {
   // Writes "KELVANOR.OUT" in the program folder with the chosen sections.
   std::function<void(const output::ui::OutputChoice &)> WriteReport;
 
+  // Opens the record of a KWIC row in the text editor (the "Edit" button's work); empty until
+  // there is a text editor.
+  std::function<void(const kwic::KwicRowReference &row)> EditBtnClick;
+  // The pop-up entries "Key-Word-In-Context" of the Word count and Crosstab grids: turns to the
+  // Key-Word-In-Context page and searches `item` in mode `kwicList` (0 included, 1 not).
+  void KeyWordInContext(int kwicList, const std::string &item);
+  // "Print" on the page shown.
+  void PrintButtonClick();
+
   // "&Close", "Cancel", "Recount", "Help".
   void BitBtn2Click();
   void CancelBtnClick();
@@ -97,7 +110,7 @@ class TForm1 : public QMainWindow {
   TOptionsPage *OptionsPage = nullptr;
   engine::ui::TWordCountPage *WordCountPage = nullptr;
   QWidget *CrosstabPage = nullptr;
-  QWidget *KwicPage = nullptr;
+  kwic::ui::TKwicPage *KwicPage = nullptr;
   QLabel *Info = nullptr;
   QLabel *Panel1 = nullptr;
   QProgressBar *Meter = nullptr;
