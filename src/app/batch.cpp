@@ -21,6 +21,7 @@
 #include "dict/dictionary_choice.h"
 #include "engine/counting_run.h"
 #include "output/report_writer.h"
+#include "output/text_editor_batch.h"
 
 namespace kelvanor::app {
 
@@ -28,12 +29,18 @@ namespace {
 
 constexpr const char *Usage =
     "usage: kelvanor --batch [--report FILE] [--seed N] [--coefficient N [--clusters K]\n"
-    "                [--workdir DIR] [--save-clusters FILE]] DATA TEXTVAR... [/ CROSSVAR...]\n"
+    "                [--workdir DIR] [--save-clusters FILE]]\n"
+    "                [--replace-all FIND --replace-with TEXT [--match-case]]\n"
+    "                [--spell-list FILE] [--edit-field NAME] DATA TEXTVAR... [/ CROSSVAR...]\n"
     "  --coefficient N      cluster analysis with index N: 1 Jaccard, 2 Sorensen, 3 Ochiai,\n"
     "                       4 cosine, 5 inclusion\n"
     "  --clusters K         number of clusters (1 to the number of items)\n"
     "  --workdir DIR        working folder of the cluster files, kept after the run\n"
-    "  --save-clusters FILE the clusters saved as a categorization dictionary\n";
+    "  --save-clusters FILE the clusters saved as a categorization dictionary\n"
+    "  --replace-all FIND   the text editor's \"Replace all\" before the count, FIND replaced\n"
+    "                       by --replace-with TEXT (--match-case: case must match)\n"
+    "  --spell-list FILE    the unknown words of every record, one line each\n"
+    "  --edit-field NAME    the text variable these two work on (default the first)\n";
 
 // The options of the cluster analysis that take a value.
 constexpr const char *ClusterOptions[] = {"--coefficient", "--clusters", "--workdir",
@@ -232,7 +239,13 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
       name = a.substr(0, equals);
       value = a.substr(equals + 1);
     }
-    if (name != "--report" && name != "--seed" && !IsClusterOption(name)) {
+    if (name == "--match-case" && !inlineValue) {
+      parsed.MatchCase = true;
+      continue;
+    }
+    if (name != "--report" && name != "--seed" && !IsClusterOption(name) &&
+        name != "--replace-all" && name != "--replace-with" && name != "--edit-field" &&
+        name != "--spell-list") {
       error = "unknown option " + name;
       return false;
     }
@@ -251,6 +264,14 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
         return false;
       }
       parsed.Report = value;
+    } else if (name == "--replace-all") {
+      parsed.ReplaceAll = value;
+    } else if (name == "--replace-with") {
+      parsed.ReplaceWith = value;
+    } else if (name == "--edit-field") {
+      parsed.EditField = value;
+    } else if (name == "--spell-list") {
+      parsed.SpellList = value;
     } else {
       uint32_t seed = 0;
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
@@ -260,6 +281,10 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
       }
       parsed.Seed = seed;
     }
+  }
+  if (parsed.ReplaceAll && parsed.ReplaceAll->empty()) {
+    error = "--replace-all needs a text to find";
+    return false;
   }
   parsed.Program.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
   if (!parsed.Coefficient &&
@@ -320,6 +345,20 @@ int RunBatch(int argc, char **argv) {
     }
   }
 
+  // The text editor's work comes before the count, as a user edits and then counts.
+  output::EditorBatchRequest editing;
+  editing.Field = parsed.EditField;
+  editing.Replace = parsed.ReplaceAll.has_value();
+  editing.Find = parsed.ReplaceAll.value_or("");
+  editing.ReplaceWith = parsed.ReplaceWith;
+  editing.MatchCase = parsed.MatchCase;
+  if (!parsed.SpellList.empty()) editing.SpellList = FromStartFolder(parsed.SpellList, session);
+  output::EditorBatchOutcome edited;
+  if (!output::RunEditorBatch(session, options, ui, editing, edited)) {
+    FormDestroy(session, ui, [](Session &s) { s.Engine.ReleaseCounts(); });
+    return BatchFailed;
+  }
+
   const engine::RunOutcome outcome = engine::CountWords(session, options, ui);
   int status = outcome == engine::RunOutcome::Completed ? BatchOk : BatchFailed;
   // On failure, standard error says what became of the report.
@@ -341,6 +380,7 @@ int RunBatch(int argc, char **argv) {
               [&] { cluster::RunClusterAnalysis(session, options, ui); }));
           writer.AddSection(std::make_unique<cluster::ClusterAnalysisSection>());
         }
+        writer.AddSection(std::make_unique<output::TextEditorSection>(edited));
         const std::vector<std::string> lines =
             writer.Build(output::ReportContext{session, options}, output::ReportSelection{});
         if (reportPath == "-") {
