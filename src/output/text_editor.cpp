@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "app/options.h"
@@ -63,6 +64,27 @@ Cp1252Text ToCp1252Strict(std::string_view utf8) {
     i += n;
   }
   return result;
+}
+
+std::size_t SearchFirst(std::string_view text, std::string_view keyword, std::string_view after) {
+  if (keyword.empty()) return 0;
+  auto isWordChar = [](char c) { return core::IsLetter(c) || (c >= '0' && c <= '9'); };
+  for (std::size_t at = text.find(keyword); at != std::string_view::npos;
+       at = text.find(keyword, at + 1)) {
+    std::size_t i = at + keyword.size();
+    bool matches = true;
+    for (char a : after) {
+      if (!isWordChar(a)) continue;
+      while (i < text.size() && !isWordChar(text[i])) ++i;
+      if (i >= text.size() || text[i] != a) {
+        matches = false;
+        break;
+      }
+      ++i;
+    }
+    if (matches) return at + keyword.size();
+  }
+  return 0;
 }
 
 std::string ShownText(std::string_view stored) {
@@ -274,9 +296,29 @@ void TextEditor::SetNoteText(std::string text) {
 }
 
 namespace {
+// The characters as code points ("U+2603"): the message itself is code page 1252 text.
+std::string CodePoints(std::string_view utf8) {
+  std::string list;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t n = Utf8Length(utf8, i);
+    uint32_t cp = static_cast<unsigned char>(utf8[i]);
+    if (n > 1) {
+      cp &= 0xFFu >> (n + 1);
+      for (std::size_t k = 1; k < n; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", unsigned(cp));
+    if (!list.empty()) list += ", ";
+    list += buf;
+    i += n;
+  }
+  return list;
+}
+
 bool Refuse(app::UserInterface &ui, const Cp1252Text &text) {
   ui.ShowError("The text holds characters that the data file cannot store: " +
-               core::Utf8ToCp1252(text.Unstorable) +
+               CodePoints(text.Unstorable) +
                "\nPlease replace or remove them; the text stays in the editor until then.");
   return false;
 }

@@ -51,6 +51,12 @@ Cp1252Text ToCp1252Strict(std::string_view utf8);
 std::string ShownText(std::string_view stored);
 std::string StoredText(std::string_view shown, std::string_view originalStored);
 
+// `SearchFirst`: where the caret goes when the editor opens on a KWIC row: right after the first
+// occurrence of `keyword` (matched exactly) whose following word characters (letters and digits)
+// match, in order, the word characters of `after`, other characters being passed over on both
+// sides. 0 (the start) when no occurrence matches or no keyword is given.
+std::size_t SearchFirst(std::string_view text, std::string_view keyword, std::string_view after);
+
 // "Data Editing": stores `input` into `field` of the table's current record and posts it. An
 // empty value stores -214748364 in fields that can hold it (I, Y, and N/F of width 10 or more
 // without decimals), -1.66e308 in DOUBLE fields, and blanks in every other field; a value the
