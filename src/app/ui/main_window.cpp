@@ -25,6 +25,7 @@
 #include "dict/dictionary_choice.h"
 #include "dict/dictionary_files.h"
 #include "dict/ui/dictionaries_page.h"
+#include "engine/counting_run.h"
 #include "engine/ui/word_count_page.h"
 #include "output/report_writer.h"
 
@@ -212,7 +213,7 @@ void TForm1::BuildBottom() {
   BitBtn3->setToolTip("Cancel operation and return to Doravel");
   // The record viewer, the save dialog, the record filter and printing come with their own
   // parts of the program; until then their buttons are shown but do nothing.
-  for (QPushButton *later : {EditButton, SaveButton, FilterButton, PrintButton}) {
+  for (QPushButton *later : {SaveButton, FilterButton, PrintButton}) {
     later->setEnabled(false);
     later->setToolTip("Not available in this version");
   }
@@ -236,6 +237,7 @@ void TForm1::BuildBottom() {
   connect(StopButton, &QPushButton::clicked, this, [this] { UiImpl.StopButtonClick(); });
   connect(Recount, &QPushButton::clicked, this, [this] { RecountClick(); });
   connect(HelpButton, &QPushButton::clicked, this, [this] { HelpClick(); });
+  connect(EditButton, &QPushButton::clicked, this, [this] { EditBtnClick(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
   connect(BitBtn3, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
 }
@@ -329,6 +331,31 @@ void TForm1::RecountClick() {
   const PagePlan plan = PlanRecount(Notebook->currentIndex());
   if (plan.RunCount && CountWords) CountWords();
   Recount->setEnabled(Ses.RecountEnabled);
+}
+
+void TForm1::EditBtnClick(const output::ui::KwicHandover &handover) {
+  if (!Ses.Table) return;
+  // The dictionary model the highlighting draws from: rebuilt when the counts are stale.
+  if (Ses.RecountPending) {
+    try {
+      Ses.Engine.DictOptions = engine::DictionaryOptionsFrom(Opt);
+      dict::BuildDictionaryModel(Ses.Engine.Dictionary, Ses.Engine.Outlines, Ses.Engine.DictOptions,
+                                 Ses.Engine.Scanner, UiImpl);
+      engine::CopyBackDictionaryOptions(Ses.Engine.DictOptions, Opt);
+    } catch (const std::exception &error) {
+      UiImpl.ShowError(error.what());
+    }
+  }
+  output::ui::FieldEditorContext context{Ses,
+                                         Opt,
+                                         UiImpl,
+                                         Dict->Editor,
+                                         DictionariesPage->ChangeToDlg,
+                                         [this] { MarkRecountNeeded(); }};
+  output::ui::TFieldEditor editor(context, handover, this);
+  editor.exec();
+  Recount->setEnabled(Ses.RecountEnabled);
+  if (editor.KwicRequested() && RunKwicFromEditor) RunKwicFromEditor();
 }
 
 void TForm1::HelpClick() {

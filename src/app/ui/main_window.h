@@ -22,6 +22,7 @@
 #include "app/ui/dictionary_state.h"
 #include "app/ui/qt_user_interface.h"
 #include "output/ui/output_dlg.h"
+#include "output/ui/text_editor_window.h"
 
 class QLabel;
 class QProgressBar;
@@ -81,6 +82,12 @@ class TForm1 : public QMainWindow {
   std::function<output::ui::OutputOffer()> OutputOfferFor;
   // Writes "KELVANOR.OUT" in the program folder with the chosen sections.
   std::function<void(const output::ui::OutputChoice &)> WriteReport;
+
+  // "Edit": the text editor on the current order's first record (or on a KWIC row's record, with
+  // the caret after its keyword). The KWIC page calls it with the row's values.
+  void EditBtnClick(const output::ui::KwicHandover &handover = {});
+  // Called after an editor closed by "&Key-Word-In-Context" (the KWIC page runs its search).
+  std::function<void()> RunKwicFromEditor;
 
   // "&Close", "Cancel", "Recount", "Help".
   void BitBtn2Click();
