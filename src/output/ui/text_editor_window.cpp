@@ -594,6 +594,8 @@ void TFieldEditor::PrintClick() {
 }
 
 void TFieldEditor::ToInclusionList() {
+  if (!SyncTexts()) return;
+  TakeCaret();
   const std::string word = SelectWordAtCaret(*Ed, Ctx.Session.Engine.Scanner);
   ShowSelection();
   if (word.empty()) return;
@@ -629,6 +631,8 @@ void TFieldEditor::ToInclusionList() {
 }
 
 void TFieldEditor::ToExclusionList() {
+  if (!SyncTexts()) return;
+  TakeCaret();
   const std::string word = SelectWordAtCaret(*Ed, Ctx.Session.Engine.Scanner);
   ShowSelection();
   engine::TextScanner &scanner = Ctx.Session.Engine.Scanner;
@@ -642,6 +646,8 @@ void TFieldEditor::ToExclusionList() {
 }
 
 void TFieldEditor::KeyWordInContext() {
+  if (!SyncTexts()) return;
+  TakeCaret();
   const std::string word = SelectWordAtCaret(*Ed, Ctx.Session.Engine.Scanner);
   if (word.empty()) return;
   Ctx.Options.KWICList = 2;  // "User defined"
@@ -652,6 +658,7 @@ void TFieldEditor::KeyWordInContext() {
 
 void TFieldEditor::PutWithinBraces() {
   if (Ed->ReadOnly() || !SyncTexts()) return;
+  TakeCaret();
   SelectWordAtCaret(*Ed, Ctx.Session.Engine.Scanner);
   output::PutWithinBraces(*Ed);
   Fmemo->setPlainText(ToQt(Ed->Text()));
@@ -661,6 +668,7 @@ void TFieldEditor::PutWithinBraces() {
 
 void TFieldEditor::JoinWithHyphens() {
   if (Ed->ReadOnly() || !SyncTexts()) return;
+  TakeCaret();
   SelectWordAtCaret(*Ed, Ctx.Session.Engine.Scanner);
   if (!output::JoinWithHyphens(*Ed, Ctx.Session.Engine.Scanner)) {
     QApplication::beep();
