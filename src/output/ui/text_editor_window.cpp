@@ -67,9 +67,8 @@ QToolButton *ToolButton(QWidget *parent, const QString &text, const char *name,
   return b;
 }
 
-// Prints the text with the job title "Vovized Azaz": left margin 1.25 inch, text width the page
-// width less 2 inches, line spacing 1.5 lines, a new page when the next line would come within
-// half an inch of the page bottom.
+}  // namespace
+
 void PrintText(QPrinter &printer, const QString &text, const QFont &font) {
   printer.setDocName("Vovized Azaz");
   QPainter painter(&printer);
@@ -105,8 +104,6 @@ void PrintText(QPrinter &printer, const QString &text, const QFont &font) {
   }
 }
 
-}  // namespace
-
 TFieldEditor::TFieldEditor(FieldEditorContext context, const KwicHandover &handover,
                            QWidget *parent)
     : QDialog(parent), Ctx(std::move(context)) {
@@ -122,7 +119,9 @@ TFieldEditor::TFieldEditor(FieldEditorContext context, const KwicHandover &hando
   BuildBottom();
   DataEdit = new TDataEdit(this);
 
-  const Remembered &memory = Memory();
+  Remembered &memory = Memory();
+  if (!memory.Geometry.isValid())
+    memory.PaneWidth = std::max(MinimumPane, Ctx.Options.RecordWindow);
   if (memory.Geometry.isValid()) {
     setGeometry(memory.Geometry);
   } else {

@@ -26,6 +26,8 @@ class QTableWidget;
 class QTabWidget;
 class QTextEdit;
 class QToolButton;
+class QPrinter;
+class QFont;
 
 namespace kelvanor::app {
 struct Session;
@@ -45,6 +47,11 @@ namespace kelvanor::output::ui {
 class TKeywordHighlighter;
 class TFindReplaceDlg;
 class TDataEdit;
+
+// Prints the text with the job title "Vovized Azaz": left margin 1.25 inch, text width the page
+// width less 2 inches (long lines wrap), line spacing 1.5 lines, a new page when the next line
+// would come within half an inch of the page bottom.
+void PrintText(QPrinter &printer, const QString &text, const QFont &font);
 
 // What a KWIC row hands over when the editor opens on it.
 struct KwicHandover {

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -18,6 +19,8 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
+#include <cmath>
+#include <cstdio>
 
 #include "app/settings_store.h"
 #include "app/ui/gui_test_util.h"
@@ -177,6 +180,48 @@ TEST_F(EditorWindowTest, DialogsAreDrawn) {
                                missing.Address("https://packages.debian.org/stable/%s"));
   EXPECT_NE(notFound.Link->text().indexOf("hunspell-en-gb"), -1);
   Save(&notFound, "7-dictionary-not-found");
+}
+
+// A long text printed to PDF: lines at 1.5 line spacing from the top margin, a new page before
+// the bottom half inch.
+TEST(EditorPrinting, PagesAndFirstLine) {
+  gui_testing::Workspace ws;
+  QStringList lines;
+  for (int i = 1; i <= 120; ++i) lines << QString("Line %1 of the printed memo").arg(i);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const QString pdf = QString::fromStdString(ws.Data("print.pdf"));
+  printer.setOutputFileName(pdf);
+  printer.setPageSize(QPageSize(QPageSize::Letter));
+  printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+  QFont font("Liberation Serif");
+  font.setPointSize(12);
+  PrintText(printer, lines.join('\n'), font);
+  // 11 inches less half an inch at the bottom, 1.5 x the line height of 12-point type: about
+  // 37 lines a page, so 120 lines take 4 pages.
+  const QFontMetricsF metrics(font, &printer);
+  const double perPage = std::floor((10.5 * printer.resolution()) / (metrics.height() * 1.5));
+  const int pages = int(std::ceil(120 / perPage));
+  const std::string info = gui_testing::ReadAll(ws.Data("print.pdf"));
+  EXPECT_EQ(printer.docName(), "Vovized Azaz");
+  FILE *pipe = ::popen(("pdfinfo '" + pdf.toStdString() + "'").c_str(), "r");
+  std::string out;
+  char buf[512];
+  for (std::size_t n; pipe && (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  if (pipe) ::pclose(pipe);
+  const std::size_t pagesAt = out.find("Pages:");
+  ASSERT_NE(pagesAt, std::string::npos) << out;
+  EXPECT_EQ(std::atoi(out.c_str() + pagesAt + 6), pages) << out;
+  EXPECT_NE(out.find("Vovized Azaz"), std::string::npos) << out;
+  // The first line starts 1.25 inch from the left edge.
+  pipe = ::popen(("pdftotext -f 1 -l 1 -bbox '" + pdf.toStdString() + "' -").c_str(), "r");
+  out.clear();
+  for (std::size_t n; pipe && (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  if (pipe) ::pclose(pipe);
+  const std::size_t word = out.find(">Line<");
+  ASSERT_NE(word, std::string::npos) << out.substr(0, 400);
+  const std::size_t xMin = out.rfind("xMin=\"", word);
+  EXPECT_NEAR(std::atof(out.c_str() + xMin + 6), 90.0, 2.0);  // 1.25 inch = 90 points
 }
 
 TEST(EditorWindowRich, RichTextFieldOpensReadOnlyWithItsPlainText) {
