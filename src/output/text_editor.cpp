@@ -7,6 +7,7 @@
 
 #include "app/options.h"
 #include "app/session.h"
+#include "app/startup.h"
 #include "app/user_interface.h"
 #include "app/variable_info.h"
 #include "core/missing_value.h"
@@ -317,9 +318,9 @@ std::string CodePoints(std::string_view utf8) {
 }
 
 bool Refuse(app::UserInterface &ui, const Cp1252Text &text) {
-  ui.ShowError("The text holds characters that the data file cannot store: " +
-               CodePoints(text.Unstorable) +
-               "\nPlease replace or remove them; the text stays in the editor until then.");
+  ui.ShowError(
+      "The text holds characters that the data file cannot store: " + CodePoints(text.Unstorable) +
+      "\nPlease replace or remove them; the text stays in the editor until then.");
   return false;
 }
 }  // namespace
@@ -357,6 +358,8 @@ bool TextEditor::SaveField(int field, const std::string &shown, const std::strin
     return false;
   }
   try {
+    // The table is open for reading until the first write.
+    if (Table().ReadOnly()) app::ReopenDataTableForWriting(Ses);
     Table().GoTo(RecNo());
     if (f.IsMemo()) {
       const uint32_t block = Table().AppendMemo(field, bytes);
@@ -417,6 +420,11 @@ bool TextEditor::Close() {
 std::string TextEditor::EditField(int field, const std::string &input) {
   if (Pos == 0) return "There is no record to edit.";
   if (!Save()) return "The text could not be saved.";
+  try {
+    if (Table().ReadOnly()) app::ReopenDataTableForWriting(Ses);
+  } catch (const std::exception &error) {
+    return error.what();
+  }
   Table().GoTo(RecNo());
   const std::string refusal = StoreFieldValue(Table(), field, input);
   if (!refusal.empty()) return refusal;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "app/startup.h"
 #include "app/user_interface.h"
 #include "core/text.h"
 #include "output/text_editor.h"
@@ -77,8 +78,14 @@ ReplaceAllResult ReplaceInRecords(app::Session &session, int field, std::size_t 
                                   std::string_view find, std::string_view replacement,
                                   bool matchCase) {
   ReplaceAllResult result;
-  xbase::Table &table = *session.Table;
   if (field < 0 || find.empty()) return result;
+  try {
+    if (session.Table->ReadOnly()) app::ReopenDataTableForWriting(session);
+  } catch (const std::exception &error) {
+    result.Error = error.what();
+    return result;
+  }
+  xbase::Table &table = *session.Table;
   if (table.Fields().at(std::size_t(field)).type == xbase::FieldType::BinaryMemo) return result;
   const xbase::IndexOrder &order = session.CurrentOrder;
   GroupedWriter writer(table, field);

@@ -226,10 +226,13 @@ TEST_F(EditorTest, FailedSavesLeaveTheOldTextAndKeepTheEdit) {
     Session.Table.reset();
   }
 
-  // A table open for reading only.
+  // A table open for reading only, whose file another program replaced meanwhile: it cannot be
+  // opened for writing.
   MakeTable({{"first text"}});
   Session.Table.reset();
   Session.Table = xbase::Table::Open(Folder + "DATA.DBF", xbase::OpenMode::Shared, true);
+  std::filesystem::copy_file(Folder + "DATA.DBF", Folder + "COPY.DBF");
+  std::filesystem::rename(Folder + "COPY.DBF", Folder + "DATA.DBF");
   TextEditor editor = Editor();
   editor.SetText("edited");
   EXPECT_FALSE(editor.Close());
