@@ -172,9 +172,10 @@ void Spelling(const fs::path &data, const fs::path &work) {
   }
   uint64_t bytes = 0;
   std::set<std::string> distinct;
+  const int field = session.Table->FieldIndex("TEXT");
   for (uint32_t r = 1; r <= session.Table->RecordCount(); ++r) {
     session.Table->GoTo(r);
-    const std::string text = session.Table->FieldText(0);
+    const std::string text = session.Table->FieldText(field);
     bytes += text.size();
     for (dict::SpellWord w = dict::NextSpellWord(text, 0); w.Length > 0;
          w = dict::NextSpellWord(text, w.Offset + w.Length)) {
@@ -184,7 +185,7 @@ void Spelling(const fs::path &data, const fs::path &work) {
   }
   app::UserInterface ui;
   const auto start = Clock::now();
-  const output::SpellListResult list = output::SpellCheckRecords(session, 0, speller, ui);
+  const output::SpellListResult list = output::SpellCheckRecords(session, field, speller, ui);
   const double seconds = Seconds(start);
   std::printf(
       "(d) spelling list of the fortunes: %.1f MB/s (%.2f s, %zu unknown occurrences; "

@@ -61,37 +61,47 @@ std::string KeywordList::Normalise(std::string_view keyword) {
 
 void KeywordList::Add(std::string_view keyword, int32_t text, int32_t background) {
   std::string key = Normalise(keyword);
-  if (key.empty() || Colours.count(key)) return;
+  if (key.empty()) return;
+  const auto it = Entries.find(key);
+  if (it != Entries.end() && it->second.Keyword) return;
   Set(key, text, background);
 }
 
 void KeywordList::Set(std::string_view keyword, int32_t text, int32_t background) {
   std::string key = Normalise(keyword);
   if (key.empty()) return;
-  const std::size_t blank = key.find(' ');
-  if (blank != std::string::npos) {
-    const int words = 1 + int(std::count(key.begin(), key.end(), ' '));
-    int &longest = LongestFrom[key.substr(0, blank)];
+  // Every leading part of a keyword of several words is an entry too (with the most words a
+  // keyword through it has), so the matcher extends a phrase one word at a time and stops as soon
+  // as no keyword goes on that way.
+  const int words = 1 + int(std::count(key.begin(), key.end(), ' '));
+  for (std::size_t blank = key.find(' '); blank != std::string::npos;
+       blank = key.find(' ', blank + 1)) {
+    int &longest = Entries[key.substr(0, blank)].Longest;
     longest = std::max(longest, words);
   }
-  Colours[std::move(key)] = {text, background};
+  Entry &entry = Entries[std::move(key)];
+  if (!entry.Keyword) ++KeywordCount;
+  entry.Keyword = true;
+  entry.Text = text;
+  entry.Background = background;
 }
 
 bool KeywordList::Contains(std::string_view keyword) const {
-  return Colours.count(Normalise(keyword)) > 0;
+  const auto it = Entries.find(Normalise(keyword));
+  return it != Entries.end() && it->second.Keyword;
 }
 
 bool KeywordList::ColoursOf(std::string_view keyword, int32_t &text, int32_t &background) const {
-  const auto it = Colours.find(Normalise(keyword));
-  if (it == Colours.end()) return false;
-  text = it->second.first;
-  background = it->second.second;
+  const auto it = Entries.find(Normalise(keyword));
+  if (it == Entries.end() || !it->second.Keyword) return false;
+  text = it->second.Text;
+  background = it->second.Background;
   return true;
 }
 
 std::vector<HighlightSpan> KeywordList::Spans(std::string_view text) const {
   std::vector<HighlightSpan> spans;
-  if (Colours.empty()) return spans;
+  if (KeywordCount == 0) return spans;
   const auto &ends = WordEnds();
   // The words of the text, and whether only blanks and line ends separate each from the next.
   std::string key;
@@ -110,51 +120,45 @@ std::vector<HighlightSpan> KeywordList::Spans(std::string_view text) const {
       key += UpperCase ? core::UpperChar(text[k]) : text[k];
   };
   Word word{};
-  std::vector<Word> following;
   while (nextWord(i, word)) {
     key.clear();
     appendWord(word);
     std::size_t matchEnd = 0;
-    const std::pair<int32_t, int32_t> *colours = nullptr;
-    if (!LongestFrom.empty()) {
-      const auto longest = LongestFrom.find(key);
-      if (longest != LongestFrom.end()) {
-        // Gather the following words that only blanks separate, then try the longest first.
-        following.clear();
-        Word prev = word, next{};
-        while (int(following.size()) + 1 < longest->second && nextWord(prev.End, next)) {
-          bool blanksOnly = true;
-          for (std::size_t k = prev.End; k < next.Start && blanksOnly; ++k)
-            blanksOnly = IsBlank(text[k]);
-          if (!blanksOnly) break;
-          following.push_back(next);
-          prev = next;
+    const Entry *colours = nullptr;
+    const auto first = Entries.find(key);
+    if (first == Entries.end()) {
+      i = word.End;
+      continue;
+    }
+    if (first->second.Longest > 1) {
+      // Extend word by word over words that only blanks separate, while some keyword goes on.
+      Word prev = word, next{};
+      int count = 1;
+      const Entry *entry = &first->second;
+      while (count < entry->Longest && nextWord(prev.End, next)) {
+        bool blanksOnly = true;
+        for (std::size_t k = prev.End; k < next.Start && blanksOnly; ++k)
+          blanksOnly = IsBlank(text[k]);
+        if (!blanksOnly) break;
+        key += ' ';
+        appendWord(next);
+        const auto it = Entries.find(key);
+        if (it == Entries.end()) break;
+        entry = &it->second;
+        ++count;
+        if (entry->Keyword) {
+          colours = entry;
+          matchEnd = next.End;
         }
-        std::vector<std::size_t> lengths{key.size()};
-        for (const Word &w : following) {
-          key += ' ';
-          appendWord(w);
-          lengths.push_back(key.size());
-        }
-        for (std::size_t m = following.size(); m > 0 && !colours; --m) {
-          const auto it = Colours.find(key.substr(0, lengths[m]));
-          if (it != Colours.end()) {
-            colours = &it->second;
-            matchEnd = following[m - 1].End;
-          }
-        }
-        key.resize(lengths[0]);
+        prev = next;
       }
     }
-    if (!colours) {
-      const auto it = Colours.find(key);
-      if (it != Colours.end()) {
-        colours = &it->second;
-        matchEnd = word.End;
-      }
+    if (!colours && first->second.Keyword) {
+      colours = &first->second;
+      matchEnd = word.End;
     }
     if (colours) {
-      spans.push_back({word.Start, matchEnd - word.Start, colours->first, colours->second});
+      spans.push_back({word.Start, matchEnd - word.Start, colours->Text, colours->Background});
       i = matchEnd;
     } else {
       i = word.End;

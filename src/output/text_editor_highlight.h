@@ -48,7 +48,7 @@ class KeywordList {
   // first colours given stay. Set replaces them.
   void Add(std::string_view keyword, int32_t text, int32_t background);
   void Set(std::string_view keyword, int32_t text, int32_t background);
-  std::size_t Size() const { return Colours.size(); }
+  std::size_t Size() const { return KeywordCount; }
   bool Contains(std::string_view keyword) const;
   // The colours of a keyword; false when it is not in the list.
   bool ColoursOf(std::string_view keyword, int32_t &text, int32_t &background) const;
@@ -59,9 +59,16 @@ class KeywordList {
  private:
   static std::string Normalise(std::string_view keyword);
   bool UpperCase = true;
-  std::unordered_map<std::string, std::pair<int32_t, int32_t>> Colours;
-  // For the first word of each keyword of several words: the most words such a keyword has.
-  std::unordered_map<std::string, int> LongestFrom;
+  // One hashed entry per keyword, and per first word of a keyword of several words (with the
+  // most words such a keyword has), so a word of the text costs one lookup.
+  struct Entry {
+    int32_t Text = 0;
+    int32_t Background = 0;
+    bool Keyword = false;
+    int Longest = 1;
+  };
+  std::unordered_map<std::string, Entry> Entries;
+  std::size_t KeywordCount = 0;
 };
 
 // `HighlightWords`: the keyword list of the highlight choice. With "<all categories>" (an empty
