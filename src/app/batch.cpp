@@ -24,6 +24,7 @@
 #include "dict/dictionary_choice.h"
 #include "engine/counting_run.h"
 #include "output/report_writer.h"
+#include "output/text_editor_batch.h"
 
 namespace kelvanor::app {
 
@@ -221,6 +222,10 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
       name = a.substr(0, equals);
       value = a.substr(equals + 1);
     }
+    if (name == "--match-case" && !inlineValue) {
+      parsed.MatchCase = true;
+      continue;
+    }
     const kwic::BatchOptionSpec *kwicOption = kwic::FindKwicBatchOption(name);
     if (std::none_of(BatchOptions().begin(), BatchOptions().end(),
                      [&](const BatchOption &option) { return name == option.Name; })) {
@@ -261,6 +266,14 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
         return false;
       }
       parsed.Report = value;
+    } else if (name == "--replace-all") {
+      parsed.ReplaceAll = value;
+    } else if (name == "--replace-with") {
+      parsed.ReplaceWith = value;
+    } else if (name == "--edit-field") {
+      parsed.EditField = value;
+    } else if (name == "--spell-list") {
+      parsed.SpellList = value;
     } else {
       uint32_t seed = 0;
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seed);
@@ -270,6 +283,10 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
       }
       parsed.Seed = seed;
     }
+  }
+  if (parsed.ReplaceAll && parsed.ReplaceAll->empty()) {
+    error = "--replace-all needs a text to find";
+    return false;
   }
   parsed.Program.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
   if (!parsed.Coefficient &&
@@ -354,6 +371,20 @@ int RunBatch(int argc, char **argv) {
   if (!parsed.Define.empty())
     definitionLines = DefinitionLines(parsed.Define, session.ProgramFolder, {});
 
+  // The text editor's work comes before the count, as a user edits and then counts.
+  output::EditorBatchRequest editing;
+  editing.Field = parsed.EditField;
+  editing.Replace = parsed.ReplaceAll.has_value();
+  editing.Find = parsed.ReplaceAll.value_or("");
+  editing.ReplaceWith = parsed.ReplaceWith;
+  editing.MatchCase = parsed.MatchCase;
+  if (!parsed.SpellList.empty()) editing.SpellList = FromStartFolder(parsed.SpellList, session);
+  output::EditorBatchOutcome edited;
+  if (!output::RunEditorBatch(session, options, ui, editing, edited)) {
+    FormDestroy(session, ui, [](Session &s) { s.Engine.ReleaseCounts(); });
+    return BatchFailed;
+  }
+
   const engine::RunOutcome outcome = engine::CountWords(session, options, ui);
   int status = outcome == engine::RunOutcome::Completed ? BatchOk : BatchFailed;
   // On failure, standard error says what became of the report.
@@ -386,6 +417,7 @@ int RunBatch(int argc, char **argv) {
         }
         if (!parsed.Define.empty())
           writer.AddSection(std::make_unique<DefinitionsSection>(definitionLines));
+        writer.AddSection(std::make_unique<output::TextEditorSection>(edited));
         const std::vector<std::string> lines =
             writer.Build(output::ReportContext{session, options}, output::ReportSelection{});
         if (reportPath == "-") {

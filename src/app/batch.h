@@ -34,6 +34,12 @@ inline constexpr int BatchNothingCounted = 3;  // no word was counted: no report
 struct BatchArguments {
   std::string Report;                // empty: "KELVANOR.OUT" in the program folder
   std::optional<uint32_t> Seed;      // fixes the random sample
+  // The text editor's "Replace all" and "Spell check all records", before the count.
+  std::optional<std::string> ReplaceAll;  // --replace-all FIND
+  std::string ReplaceWith;                // --replace-with TEXT
+  bool MatchCase = false;                 // --match-case
+  std::string EditField;                  // --edit-field NAME (default the first text variable)
+  std::string SpellList;                  // --spell-list FILE
   std::vector<std::string> Program;  // DATA TEXTVAR... [/ CROSSVAR...]
   // The cluster analysis: the index code (1-5), the number of clusters, the working folder
   // (kept after the run) and the file the clusters are saved to as a dictionary.

@@ -79,6 +79,8 @@ struct Options {
   bool ConfirmAdd = true;       // "Confirm Add"
   bool IgnoreNumbers = true;    // "Ignore Words with numbers"
   bool IgnoreUppercase = true;  // "Ignore Words in Uppercase"
+  // Where the "Dictionary not found!" window sends the user; "%s" stands for the package.
+  std::string DictionaryAddress = "https://packages.debian.org/stable/%s";
 
   // Word count page.
   int Show = 1;          // "W&ords to display:"; "Included"

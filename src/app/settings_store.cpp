@@ -59,6 +59,12 @@ Entry S(const char *key, std::string Options::*field, const char *byDefault) {
   e.TextDefault = byDefault;
   return e;
 }
+Entry SIn(const char *section, const char *key, std::string Options::*field,
+          const char *byDefault) {
+  Entry e = S(key, field, byDefault);
+  e.Section = section;
+  return e;
+}
 Entry SCurrent(const char *key, std::string Options::*field) {
   Entry e = S(key, field, "");
   e.KeepCurrent = true;
@@ -144,6 +150,8 @@ const std::vector<Entry> &PlainEntries() {
       B("Confirm Add", &Options::ConfirmAdd, true, Spelling),
       B("Ignore Words with numbers", &Options::IgnoreNumbers, true, Spelling),
       B("Ignore Words in Uppercase", &Options::IgnoreUppercase, true, Spelling),
+      SIn(Spelling, "Dictionary address", &Options::DictionaryAddress,
+          "https://packages.debian.org/stable/%s"),
   };
   return entries;
 }

@@ -23,6 +23,13 @@ const std::vector<BatchOption> &BatchOptions() {
       {"--save-clusters", "FILE", "the clusters saved as a categorization dictionary"},
       {"--suggest", "FILE", "the proposals of Suggest > Basic written to FILE"},
       {"--define", "WORD", "the definitions of WORD in the report (may be repeated)"},
+      {"--replace-all", "FIND",
+       "the text editor's \"Replace all\" before the count: FIND replaced by the text of "
+       "--replace-with in the text variable of --edit-field"},
+      {"--replace-with", "TEXT", "the replacement text of --replace-all"},
+      {"--match-case", "", "--replace-all finds only text of the same case"},
+      {"--spell-list", "FILE", "the unknown words of every record written to FILE, a line each"},
+      {"--edit-field", "NAME", "the text variable these work on (default the first)"},
   };
   // The keyword-in-context options are declared with their parser.
   static const std::vector<BatchOption> all = [] {

@@ -51,6 +51,7 @@ class FileStorage : public Storage {
   }
 
   void WriteAt(uint64_t offset, const void *data, std::size_t n) override {
+    if (StorageFaults::Hook) StorageFaults::Hook(BaseName(path_), "write");
     std::size_t done = 0;
     while (done < n) {
       ssize_t r =
@@ -61,6 +62,15 @@ class FileStorage : public Storage {
                          std::string("cannot be written: ") + std::strerror(errno));
       }
       done += std::size_t(r);
+    }
+  }
+
+  void Sync() override {
+    if (StorageFaults::Hook) StorageFaults::Hook(BaseName(path_), "sync");
+    while (::fsync(fd_) != 0) {
+      if (errno == EINTR) continue;
+      if (errno == EINVAL || errno == EROFS) break;  // a file that cannot be synced (special fs)
+      throw XbaseError(BaseName(path_), std::string("cannot be flushed: ") + std::strerror(errno));
     }
   }
 
@@ -125,6 +135,8 @@ class MemoryStorage : public Storage {
 };
 
 }  // namespace
+
+std::function<void(const std::string &, const char *)> StorageFaults::Hook;
 
 std::unique_ptr<Storage> Storage::OpenFile(const std::string &path, bool readOnly, Lock lock) {
   int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);

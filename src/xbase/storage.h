@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,8 @@ class Storage {
   virtual std::size_t ReadAt(uint64_t offset, void *buffer, std::size_t n) const = 0;
   // Throws XbaseError on failure.
   virtual void WriteAt(uint64_t offset, const void *data, std::size_t n) = 0;
+  // Forces what was written to the disk (fsync). Throws XbaseError on failure.
+  virtual void Sync() {}
   // Takes / releases the short write lock that serialises writers in shared mode.
   virtual void BeginWrite() {}
   virtual void EndWrite() {}
@@ -34,6 +37,13 @@ class Storage {
   // that another opener holds throws LockedError and is left as it was.
   static std::unique_ptr<Storage> CreateFile(const std::string &path);
   static std::unique_ptr<Storage> InMemory(std::string bytes);
+};
+
+// A way for tests to make a file's writes or flushes fail as a full or failing disk would: when
+// set, it is called before every write ("write") and flush ("sync") of a file storage with the
+// file's name; what it throws is what the operation throws.
+struct StorageFaults {
+  static std::function<void(const std::string &fileName, const char *operation)> Hook;
 };
 
 // Reads a whole file into memory; throws XbaseError naming the file when it cannot be read.

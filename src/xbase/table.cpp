@@ -940,21 +940,31 @@ uint32_t Table::WriteMemoBlock(std::string_view bytes, bool binary) {
 }
 
 void Table::SetMemo(int field, std::string_view bytes) {
+  SetMemoBlock(field, AppendMemo(field, bytes));
+}
+
+uint32_t Table::AppendMemo(int field, std::string_view bytes) {
+  CheckWritable();
+  const Field &f = fields_.at(std::size_t(field));
+  if (!f.IsMemo()) throw XbaseError(BaseName(path_), "field " + f.name + ": is not a memo field");
+  if (bytes.empty()) return 0;
+  if (shared_) memo_->BeginWrite();
+  uint32_t block = 0;
+  try {
+    block = WriteMemoBlock(bytes, f.type == FieldType::BinaryMemo);
+  } catch (...) {
+    if (shared_) memo_->EndWrite();
+    throw;
+  }
+  if (shared_) memo_->EndWrite();
+  return block;
+}
+
+void Table::SetMemoBlock(int field, uint32_t block) {
   CheckWritable();
   EnsureRecord(record_, path_);
   const Field &f = fields_.at(std::size_t(field));
   if (!f.IsMemo()) throw XbaseError(BaseName(path_), "field " + f.name + ": is not a memo field");
-  uint32_t block = 0;
-  if (!bytes.empty()) {
-    if (shared_) memo_->BeginWrite();
-    try {
-      block = WriteMemoBlock(bytes, f.type == FieldType::BinaryMemo);
-    } catch (...) {
-      if (shared_) memo_->EndWrite();
-      throw;
-    }
-    if (shared_) memo_->EndWrite();
-  }
   char *p = record_.data() + f.offset;
   if (f.length == 4) {
     PutLe32(reinterpret_cast<unsigned char *>(p), block);
@@ -966,6 +976,29 @@ void Table::SetMemo(int field, std::string_view bytes) {
     std::memcpy(p, buf, 10);
   }
   dirty_ = true;
+}
+
+void Table::Cancel() {
+  if (!dirty_ && !appending_) return;
+  const bool wasAppending = appending_;
+  dirty_ = false;
+  appending_ = false;
+  if (wasAppending || recno_ < 1 || recno_ > recordCount_) {
+    record_.clear();
+    recno_ = 0;
+    return;
+  }
+  cacheCount_ = 0;
+  const char *p = LoadRecord(recno_);
+  record_.assign(p, recordLength_);
+}
+
+void Table::Sync() {
+  CheckWritable();
+  FlushAppends();
+  if (memo_) memo_->Sync();
+  file_->Sync();
+  ++syncCount_;
 }
 
 void Table::WriteHeaderCount() {

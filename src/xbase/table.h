@@ -133,11 +133,28 @@ class Table {
   void SetFieldDate(int field, int32_t julian);
   void SetFieldLogical(int field, bool b);
   void SetMemo(int field, std::string_view bytes);  // M and binary memo fields
+  // The same in two steps, for callers that must order the writes: AppendMemo writes the bytes
+  // to new blocks at the end of the memo file and returns the first block (0 for no bytes),
+  // leaving the record as it is; SetMemoBlock points the current record's field at a block.
+  uint32_t AppendMemo(int field, std::string_view bytes);
+  void SetMemoBlock(int field, uint32_t block);
+  // True when a memo text cannot hold the byte 0x1A (a dBase III memo ends its text there).
+  bool MemoStopsAtEof() const { return memoKind_ == MemoKind::Dbt3; }
   void SetDeleted(bool deleted);
   // Marks in the header whether the table has a structural index (the CDX of the same name),
   // which xBase tools then open with the table.
   void SetStructuralIndex(bool present);
   void Post();
+  // Whether the current record has changes not yet posted.
+  bool Modified() const { return dirty_; }
+  // Forgets the current record's changes not yet posted (an append not yet posted is dropped):
+  // the record reads again as stored. Memo blocks already written stay unused in the memo file.
+  void Cancel();
+  // Forces everything written so far (memo blocks, posted and appended records, the header) to
+  // the disk, the memo file first. Throws XbaseError when the system cannot flush a file.
+  void Sync();
+  // How many times Sync has run since the table was opened.
+  uint64_t SyncCount() const { return syncCount_; }
   // Writes pending header changes and closes the files; the destructor does the same but
   // cannot report errors.
   void Close();
@@ -181,6 +198,7 @@ class Table {
   mutable uint64_t memoCacheStart_ = 0;
 
   uint32_t recno_ = 0;
+  uint64_t syncCount_ = 0;
   bool appending_ = false;
   bool dirty_ = false;
   std::string record_;

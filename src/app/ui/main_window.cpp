@@ -1,5 +1,7 @@
 #include "app/ui/main_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -27,6 +29,7 @@
 #include "dict/dictionary_choice.h"
 #include "dict/dictionary_files.h"
 #include "dict/ui/dictionaries_page.h"
+#include "engine/counting_run.h"
 #include "engine/ui/word_count_page.h"
 #include "kwic/ui/kwic_page.h"
 #include "output/report_writer.h"
@@ -158,7 +161,15 @@ void TForm1::BuildPages() {
   CrosstabPage = Placeholder("CrosstabPage", "Crosstab");
   kwic::ui::KwicPageContext kwicContext{Ses, Opt, UiImpl};
   kwicContext.EditRow = [this](const kwic::KwicRowReference &row) {
-    if (EditBtnClick) EditBtnClick(row);
+    output::ui::KwicHandover handover;
+    handover.Record = row.RecordNumber;
+    const auto variable = std::find(Ses.TextVariables.begin(), Ses.TextVariables.end(),
+                                    row.TextVariable);
+    if (variable != Ses.TextVariables.end())
+      handover.TextVariable = static_cast<int>(variable - Ses.TextVariables.begin());
+    handover.Keyword = row.Keyword;
+    handover.AfterText = row.After;
+    EditBtnClick(handover);
   };
   kwicContext.SearchDone = [this] { EditButton->setVisible(true); };
   // While a search lets window messages through, only Stop is honoured.
@@ -239,7 +250,7 @@ void TForm1::BuildBottom() {
   BitBtn3->setToolTip("Cancel operation and return to Doravel");
   // The record viewer, the save dialog, the record filter and printing come with their own
   // parts of the program; until then their buttons are shown but do nothing.
-  for (QPushButton *later : {EditButton, SaveButton, FilterButton, PrintButton}) {
+  for (QPushButton *later : {SaveButton, FilterButton, PrintButton}) {
     later->setEnabled(false);
     later->setToolTip("Not available in this version");
   }
@@ -264,6 +275,7 @@ void TForm1::BuildBottom() {
   connect(Recount, &QPushButton::clicked, this, [this] { RecountClick(); });
   connect(HelpButton, &QPushButton::clicked, this, [this] { HelpClick(); });
   connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
+  connect(EditButton, &QPushButton::clicked, this, [this] { EditBtnClick(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
   connect(BitBtn3, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
 }
@@ -378,6 +390,31 @@ void TForm1::RecountClick() {
   const PagePlan plan = PlanRecount(Notebook->currentIndex());
   if (plan.RunCount && CountWords) CountWords();
   Recount->setEnabled(Ses.RecountEnabled);
+}
+
+void TForm1::EditBtnClick(const output::ui::KwicHandover &handover) {
+  if (!Ses.Table) return;
+  // The dictionary model the highlighting draws from: rebuilt when the counts are stale.
+  if (Ses.RecountPending) {
+    try {
+      Ses.Engine.DictOptions = engine::DictionaryOptionsFrom(Opt);
+      dict::BuildDictionaryModel(Ses.Engine.Dictionary, Ses.Engine.Outlines, Ses.Engine.DictOptions,
+                                 Ses.Engine.Scanner, UiImpl);
+      engine::CopyBackDictionaryOptions(Ses.Engine.DictOptions, Opt);
+    } catch (const std::exception &error) {
+      UiImpl.ShowError(error.what());
+    }
+  }
+  output::ui::FieldEditorContext context{Ses,
+                                         Opt,
+                                         UiImpl,
+                                         Dict->Editor,
+                                         DictionariesPage->ChangeToDlg,
+                                         [this] { MarkRecountNeeded(); }};
+  output::ui::TFieldEditor editor(context, handover, this);
+  editor.exec();
+  Recount->setEnabled(Ses.RecountEnabled);
+  if (editor.KwicRequested() && RunKwicFromEditor) RunKwicFromEditor();
 }
 
 void TForm1::HelpClick() {

@@ -23,6 +23,7 @@
 #include "app/ui/qt_user_interface.h"
 #include "kwic/kwic_list.h"
 #include "output/ui/output_dlg.h"
+#include "output/ui/text_editor_window.h"
 
 class QLabel;
 class QProgressBar;
@@ -90,14 +91,16 @@ class TForm1 : public QMainWindow {
   // Writes "KELVANOR.OUT" in the program folder with the chosen sections.
   std::function<void(const output::ui::OutputChoice &)> WriteReport;
 
-  // Opens the record of a KWIC row in the text editor (the "Edit" button's work); empty until
-  // there is a text editor.
-  std::function<void(const kwic::KwicRowReference &row)> EditBtnClick;
   // The pop-up entries "Key-Word-In-Context" of the Word count and Crosstab grids: turns to the
   // Key-Word-In-Context page and searches `item` in mode `kwicList` (0 included, 1 not).
   void KeyWordInContext(int kwicList, const std::string &item);
   // "Print" on the page shown.
   void PrintButtonClick();
+  // "Edit": the text editor on the current order's first record (or on a KWIC row's record, with
+  // the caret after its keyword). The KWIC page calls it with the row's values.
+  void EditBtnClick(const output::ui::KwicHandover &handover = {});
+  // Called after an editor closed by "&Key-Word-In-Context" (the KWIC page runs its search).
+  std::function<void()> RunKwicFromEditor;
 
   // "&Close", "Cancel", "Recount", "Help".
   void BitBtn2Click();

@@ -1,0 +1,262 @@
+// The text editor window on the fortune corpus: navigation, typing, the popup commands, the
+// dialogs; every window drawn to build/test-output/screens/.
+
+#include "output/ui/text_editor_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolButton>
+#include <cmath>
+#include <cstdio>
+
+#include "app/settings_store.h"
+#include "app/ui/gui_test_util.h"
+#include "app/ui/main_window.h"
+#include "dict/speller.h"
+#include "output/ui/text_editor_dialogs.h"
+#include "xbase/table.h"
+
+namespace kelvanor::output::ui {
+namespace {
+
+QString ScreensFolder() {
+  const QString folder = QString::fromStdString(gui_testing::OutRoot()) + "/screens";
+  QDir().mkpath(folder);
+  return folder;
+}
+
+void Save(QWidget *widget, const QString &name) {
+  QApplication::processEvents();
+  const QString path = ScreensFolder() + "/" + name + ".png";
+  ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
+}
+
+FieldEditorContext ContextOf(app::ui::TForm1 &window) {
+  return FieldEditorContext{
+      window.TheSession(),          window.Opts(), window.Ui(),
+      window.Dictionaries().Editor, nullptr,       [&window] { window.MarkRecountNeeded(); }};
+}
+
+class EditorWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Ws.WriteDictionaries();
+    Window = Ws.Start();
+    Window->Opts().NoteFields = "SOURCE";
+    Window->Opts().ShowRecord = true;
+    Window->CountWords();
+  }
+  gui_testing::Workspace Ws;
+  std::unique_ptr<app::ui::TForm1> Window;
+};
+
+TEST_F(EditorWindowTest, NavigatesTypesAndDrawsBothHighlightModes) {
+  app::SaveItemColours(Ws.OptionFile(), std::vector<app::ItemColours>{{"ANIMAL", 0x00FFFF, 0},
+                                                                      {"FOOD", 0xFFFFFF, 0xFF}});
+  TFieldEditor editor(ContextOf(*Window), {}, Window.get());
+  editor.resize(820, 460);
+  editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  EXPECT_EQ(editor.Panel10->text(), "1 / 15217");
+  EXPECT_TRUE(editor.DataGrid->isVisible());
+  EXPECT_TRUE(editor.FNote->isVisible());
+  EXPECT_EQ(editor.DataGrid->item(0, 0)->text(), "TOPIC:");
+  EXPECT_EQ(editor.CategoryBox->itemText(0), "<all categories>");
+  EXPECT_FALSE(editor.ColorBtn->isEnabled()) << "one category is chosen at first";
+
+  // Ctrl+PgDn and the navigator.
+  QTest::keyClick(editor.Fmemo, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(editor.Panel10->text(), "2 / 15217");
+  editor.LastBtn->click();
+  EXPECT_EQ(editor.Panel10->text(), "15217 / 15217");
+  EXPECT_FALSE(editor.NextBtn->isEnabled());
+  editor.FirstBtn->click();
+  EXPECT_EQ(editor.Panel10->text(), "1 / 15217");
+
+  // Find a record with a dog in it, so that the highlighting shows.
+  editor.SearchClick();
+  editor.FindDlg->FindEdit->setText("dog");
+  editor.FindDlg->FindNextBtn->click();
+  EXPECT_EQ(editor.Fmemo->textCursor().selectedText().toLower(), "dog");
+  editor.FindDlg->close();
+  const std::size_t found = editor.State().Position();
+  Save(&editor, "7-editor-one-category");
+
+  editor.CategoryBox->setCurrentIndex(0);
+  EXPECT_TRUE(editor.ColorBtn->isEnabled());
+  EXPECT_TRUE(Window->Opts().CustomColors);
+  Save(&editor, "7-editor-all-categories");
+  // The dog is drawn on ANIMAL's yellow.
+  const QTextBlock block =
+      editor.Fmemo->document()->findBlock(editor.Fmemo->textCursor().selectionStart());
+  bool yellow = false;
+  for (const QTextLayout::FormatRange &range : block.layout()->formats())
+    yellow = yellow || range.format.background().color() == QColor(255, 255, 0);
+  EXPECT_TRUE(yellow);
+
+  // Typing marks the counts stale; the edit is saved when the record changes.
+  Window->TheSession().RecountPending = false;
+  editor.Fmemo->moveCursor(QTextCursor::Start);
+  QTest::keyClicks(editor.Fmemo, "Zq ");
+  EXPECT_TRUE(Window->TheSession().RecountPending);
+  editor.NextBtn->click();
+  Window->TheSession().Table->GoTo(Window->TheSession().CurrentOrder.RecordAt(found));
+  EXPECT_EQ(Window->TheSession().Table->FieldText("TEXT").rfind("Zq ", 0), 0u);
+  editor.CloseBtn->click();
+}
+
+TEST_F(EditorWindowTest, PopupCommandsAndDialogs) {
+  TFieldEditor editor(ContextOf(*Window), {}, Window.get());
+  editor.resize(700, 420);
+  editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  editor.Fmemo->setPlainText("one two three");
+  editor.Fmemo->document()->setModified(true);  // as typing leaves it
+  QTextCursor cursor = editor.Fmemo->textCursor();
+  cursor.setPosition(5);
+  editor.Fmemo->setTextCursor(cursor);
+  editor.PutWithinBraces();
+  EXPECT_EQ(editor.Fmemo->toPlainText(), "one {two} three");
+  cursor.setPosition(0);
+  cursor.setPosition(15, QTextCursor::KeepAnchor);
+  editor.Fmemo->setTextCursor(cursor);
+  editor.JoinWithHyphens();
+  EXPECT_EQ(editor.Fmemo->toPlainText(), "one--two--three");
+
+  // "&Key-Word-In-Context" closes the editor with the word as the user keyword.
+  cursor.setPosition(6);
+  editor.Fmemo->setTextCursor(cursor);
+  editor.KeyWordInContext();
+  EXPECT_TRUE(editor.KwicRequested());
+  EXPECT_EQ(Window->Opts().KwicUserWord, "TWO");  // "-" does not start a word
+  EXPECT_EQ(Window->Opts().KWICList, 2);
+  EXPECT_FALSE(editor.isVisible());
+}
+
+TEST_F(EditorWindowTest, DialogsAreDrawn) {
+  TDataEdit dataEdit;
+  dataEdit.Prepare("TOPIC", "12", false);
+  dataEdit.resize(320, 140);
+  Save(&dataEdit, "7-data-editing");
+
+  core::TS_StringList &items = Window->TheSession().Engine.Dictionary.IncludedWords;
+  app::LoadItemColours(Ws.OptionFile(), items);
+  items.SetValue(items.IndexOf("ANIMAL"), 3, 0x00FFFF);
+  TColorDlg colours(items);
+  colours.Refresh();
+  colours.ColorGrid->setCurrentCell(items.IndexOf("ANIMAL"), 0);
+  EXPECT_EQ(colours.BColor->Colour(), 0x00FFFF);
+  colours.ClearBtn->click();
+  EXPECT_EQ(items.GetValue(items.IndexOf("ANIMAL"), 3), HighlightWindow);
+  items.SetValue(items.IndexOf("ANIMAL"), 3, 0x00FFFF);
+  colours.Refresh();
+  Save(&colours, "7-color-codes");
+
+  TFindReplaceDlg find;
+  find.FindEdit->setText("dog");
+  find.ReplaceEdit->setText("cat");
+  Save(&find, "7-find-replace");
+
+  TSpellDlg spell;
+  spell.Show("The quick brown fox jumsp over the dog", 20, "jumsp", {"jumps", "jump", "jumpy"});
+  EXPECT_EQ(spell.ChangeTo(), "jumps");
+  Save(&spell, "7-spelling");
+
+  dict::MissingDictionary missing{&dict::SpellerLanguages[1]};
+  TDictionaryNotFound notFound(missing.Message("/home/user/kelvanor/"),
+                               missing.Address("https://packages.debian.org/stable/%s"));
+  EXPECT_NE(notFound.Link->text().indexOf("hunspell-en-gb"), -1);
+  Save(&notFound, "7-dictionary-not-found");
+}
+
+// A long text printed to PDF: lines at 1.5 line spacing from the top margin, a new page before
+// the bottom half inch.
+TEST(EditorPrinting, PagesAndFirstLine) {
+  gui_testing::Workspace ws;
+  QStringList lines;
+  for (int i = 1; i <= 120; ++i) lines << QString("Line %1 of the printed memo").arg(i);
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  const QString pdf = QString::fromStdString(ws.Data("print.pdf"));
+  printer.setOutputFileName(pdf);
+  printer.setPageSize(QPageSize(QPageSize::Letter));
+  printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+  QFont font("Liberation Serif");
+  font.setPointSize(12);
+  PrintText(printer, lines.join('\n'), font);
+  // 11 inches less half an inch at the bottom, 1.5 x the line height of 12-point type: about
+  // 37 lines a page, so 120 lines take 4 pages.
+  const QFontMetricsF metrics(font, &printer);
+  const double perPage = std::floor((10.5 * printer.resolution()) / (metrics.height() * 1.5));
+  const int pages = int(std::ceil(120 / perPage));
+  const std::string info = gui_testing::ReadAll(ws.Data("print.pdf"));
+  EXPECT_EQ(printer.docName(), "Vovized Azaz");
+  FILE *pipe = ::popen(("pdfinfo '" + pdf.toStdString() + "'").c_str(), "r");
+  std::string out;
+  char buf[512];
+  for (std::size_t n; pipe && (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  if (pipe) ::pclose(pipe);
+  const std::size_t pagesAt = out.find("Pages:");
+  ASSERT_NE(pagesAt, std::string::npos) << out;
+  EXPECT_EQ(std::atoi(out.c_str() + pagesAt + 6), pages) << out;
+  EXPECT_NE(out.find("Vovized Azaz"), std::string::npos) << out;
+  // The first line starts 1.25 inch from the left edge.
+  pipe = ::popen(("pdftotext -f 1 -l 1 -bbox '" + pdf.toStdString() + "' -").c_str(), "r");
+  out.clear();
+  for (std::size_t n; pipe && (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  if (pipe) ::pclose(pipe);
+  const std::size_t word = out.find(">Line<");
+  ASSERT_NE(word, std::string::npos) << out.substr(0, 400);
+  const std::size_t xMin = out.rfind("xMin=\"", word);
+  EXPECT_NEAR(std::atof(out.c_str() + xMin + 6), 90.0, 2.0);  // 1.25 inch = 90 points
+}
+
+TEST(EditorWindowRich, RichTextFieldOpensReadOnlyWithItsPlainText) {
+  gui_testing::Workspace ws;
+  const std::string path = ws.Data("RICH.DBF");
+  {
+    auto table = xbase::Table::Create(path, {{"NOTES", xbase::FieldType::BinaryMemo, 10, 0}});
+    table->Append();
+    table->SetMemo(0,
+                   "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 The \\b dog\\b0  barks.\\par "
+                   "A cat.\\par}");
+    table->Post();
+  }
+  app::Session session;
+  session.DataFile = path;
+  session.Table = xbase::Table::Open(path, xbase::OpenMode::Exclusive);
+  session.CurrentOrder = xbase::IndexOrder::Build(*session.Table, "MAIN", "RECNO()", "");
+  session.TextVariables = {"NOTES"};
+  app::Options options;
+  app::ui::QtUserInterface ui;
+  app::ui::DictionaryState dictionaries(session.Engine.Outlines, ui, {});
+  TFieldEditor editor(FieldEditorContext{session, options, ui, dictionaries.Editor, nullptr, {}},
+                      {});
+  editor.resize(600, 320);
+  editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  EXPECT_FALSE(editor.Fmemo->isVisible());
+  EXPECT_TRUE(editor.RichPanel->isVisible());
+  EXPECT_TRUE(editor.RichEdit->isReadOnly());
+  EXPECT_EQ(editor.RichCopy->toPlainText(), "The dog barks.\nA cat.\n");
+  Save(&editor, "7-editor-rich-text");
+  editor.CloseBtn->click();
+  session.Table->GoTo(1);
+  EXPECT_EQ(session.Table->MemoBytes(0).rfind("{\\rtf1", 0), 0u) << "never rewritten";
+}
+
+}  // namespace
+}  // namespace kelvanor::output::ui
