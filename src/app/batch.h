@@ -38,6 +38,17 @@ struct BatchArguments {
   std::optional<int> Clusters;
   std::string WorkDir;
   std::string SaveClusters;
+  // The record filter, applied before the counting run: "&Apply" with Filter (and the codes), or
+  // "&Ignore".
+  std::optional<std::string> Filter;
+  std::string Code1, Code2;
+  std::string CodeOp = "OR";  // OR, AND or NOT
+  bool NotContains = false;
+  bool FilterIgnore = false;
+  // Saves after the counting run: the word-count file and the Word count grid's export (the
+  // format from the extension).
+  std::string SaveWords;
+  std::string SaveWC;
 };
 
 // Splits the arguments after "--batch". False with a message for an unknown option, a missing

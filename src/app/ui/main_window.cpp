@@ -212,7 +212,7 @@ void TForm1::BuildBottom() {
   BitBtn3->setToolTip("Cancel operation and return to Doravel");
   // The record viewer, the save dialog, the record filter and printing come with their own
   // parts of the program; until then their buttons are shown but do nothing.
-  for (QPushButton *later : {EditButton, SaveButton, FilterButton, PrintButton}) {
+  for (QPushButton *later : {EditButton, SaveButton, PrintButton}) {
     later->setEnabled(false);
     later->setToolTip("Not available in this version");
   }
@@ -236,8 +236,29 @@ void TForm1::BuildBottom() {
   connect(StopButton, &QPushButton::clicked, this, [this] { UiImpl.StopButtonClick(); });
   connect(Recount, &QPushButton::clicked, this, [this] { RecountClick(); });
   connect(HelpButton, &QPushButton::clicked, this, [this] { HelpClick(); });
+  connect(FilterButton, &QPushButton::clicked, this, [this] { FilterButtonClick(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
   connect(BitBtn3, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+}
+
+void TForm1::FilterButtonClick() {
+  if (!Ses.Table) return;
+  if (!OpFilter) OpFilter = new output::ui::TOpFilter(this);
+  std::vector<std::string> codes{""};
+  std::vector<std::string> history;
+  try {
+    codes = output::PrepareFilterCodes(Ses, Opt, UiImpl);
+    history = output::ReadFilterHistory(OptionFileOf(Ses.DataFile));
+  } catch (const std::exception &error) {
+    UiImpl.ShowError(error.what());
+  }
+  OpFilter->Prepare(Ses.Table.get(), codes, Ses.HostFilterText, Ses.Filter, history);
+  OpFilter->OnApply = [this](const output::FilterRequest &request) {
+    return output::ApplyRecordFilter(Ses, Opt, UiImpl, request);
+  };
+  if (OpFilter->exec() != QDialog::Accepted) return;
+  MarkRecountNeeded();
+  ShowRecordCount();
 }
 
 void TForm1::MarkRecountNeeded() {

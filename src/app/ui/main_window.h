@@ -21,6 +21,7 @@
 #include "app/startup.h"
 #include "app/ui/dictionary_state.h"
 #include "app/ui/qt_user_interface.h"
+#include "output/ui/filter_dlg.h"
 #include "output/ui/output_dlg.h"
 
 class QLabel;
@@ -87,6 +88,8 @@ class TForm1 : public QMainWindow {
   void CancelBtnClick();
   void RecountClick();
   void HelpClick();
+  // "Filter": the record filter dialog, then the filter applied and the record count shown.
+  void FilterButtonClick();
 
   QTabWidget *Notebook = nullptr;
   dict::ui::TDictionariesPage *DictionariesPage = nullptr;
@@ -110,6 +113,7 @@ class TForm1 : public QMainWindow {
   QPushButton *BitBtn3 = nullptr;  // "Cancel"
   output::ui::TOutputDlg *OutputDlg = nullptr;
   cluster::ui::TDendrogram *Dendrogram = nullptr;  // "Dendrogram & Concept maps"
+  output::ui::TOpFilter *OpFilter = nullptr;
 
  protected:
   void showEvent(QShowEvent *event) override;
