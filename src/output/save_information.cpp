@@ -325,18 +325,18 @@ bool SaveWordCountFile(app::Session &session, app::Options &options, app::UserIn
   engine::EngineLists &L = session.Engine;
   const core::TS_StringList &included = L.Dictionary.IncludedWords;
   if (!session.Table) return false;
+  const std::string clash = ProtectedFileNamedBy(session, path);
+  if (!clash.empty()) {
+    ui.ShowError("The word count cannot be saved as " + path + ": it would replace " + clash +
+                 ", a file of the data in use. Choose another name.");
+    return false;
+  }
   if (L.RecordRows.Empty() && !L.RowsOnDisk) {
     ui.ShowError(RowsMissingMessage(session));
     return false;
   }
   if (included.Count() > MaxSavedItems) {
     ui.ShowError("Too many included words");
-    return false;
-  }
-  const std::string clash = ProtectedFileNamedBy(session, path);
-  if (!clash.empty()) {
-    ui.ShowError("The word count cannot be saved as " + path + ": it would replace " + clash +
-                 ", a file of the data in use. Choose another name.");
     return false;
   }
   const TypeOfData type = static_cast<TypeOfData>(std::clamp(options.TypeOfData, 0, 2));
