@@ -26,7 +26,9 @@
 #include "dict/dictionary_files.h"
 #include "dict/ui/dictionaries_page.h"
 #include "engine/ui/word_count_page.h"
+#include "output/record_filter.h"
 #include "output/report_writer.h"
+#include "output/save_information.h"
 
 namespace kelvanor::app::ui {
 
@@ -212,7 +214,7 @@ void TForm1::BuildBottom() {
   BitBtn3->setToolTip("Cancel operation and return to Doravel");
   // The record viewer, the save dialog, the record filter and printing come with their own
   // parts of the program; until then their buttons are shown but do nothing.
-  for (QPushButton *later : {EditButton, SaveButton, PrintButton}) {
+  for (QPushButton *later : {EditButton, PrintButton}) {
     later->setEnabled(false);
     later->setToolTip("Not available in this version");
   }
@@ -237,6 +239,9 @@ void TForm1::BuildBottom() {
   connect(Recount, &QPushButton::clicked, this, [this] { RecountClick(); });
   connect(HelpButton, &QPushButton::clicked, this, [this] { HelpClick(); });
   connect(FilterButton, &QPushButton::clicked, this, [this] { FilterButtonClick(); });
+  connect(SaveButton, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
+  SaveButton->setToolTip("Save word frequency or occurence on disk");
+  SaveButton->setEnabled(false);
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
   connect(BitBtn3, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
 }
@@ -259,6 +264,43 @@ void TForm1::FilterButtonClick() {
   if (OpFilter->exec() != QDialog::Accepted) return;
   MarkRecountNeeded();
   ShowRecordCount();
+}
+
+void TForm1::SaveBtnClick() {
+  if (!Ses.Table) return;
+  if (!SaveInfoDlg) SaveInfoDlg = new output::ui::TSaveInfoDlg(this);
+  output::ui::SaveOffer offer;
+  offer.IncludedWords = Ses.Engine.Dictionary.IncludedWords.Count() > 0;
+  SaveInfoDlg->Prepare(Opt, offer);
+  if (SaveInfoDlg->exec() != QDialog::Accepted) return;
+  SaveInfoDlg->StoreTo(Opt);
+  if (Opt.SaveWord) {
+    FileChoice choice;
+    choice.Caption = "Save Word Frequency List As";
+    choice.InitialPath = FolderOf(Ses.DataFile);
+    choice.Filters = {"XBase file (*.dbf)"};
+    choice.DefaultExtension = "DBF";
+    choice.ForSaving = choice.PromptOverwrite = true;
+    const std::string path = UiImpl.ChooseFile(choice);
+    output::SaveSummary summary;
+    if (!path.empty()) output::SaveWordCountFile(Ses, Opt, UiImpl, path, summary);
+  }
+  if (Opt.SaveToDisk && Opt.SaveWC) {
+    FileChoice choice;
+    choice.Caption = "Save Word count table";
+    choice.Filters = {"ASCII file (*.TXT)", "Tab delimited (*.TAB)", "Comma delimited (*.CSV)",
+                      "HTML file (*.HTM)"};
+    choice.ForSaving = choice.PromptOverwrite = true;
+    const std::string path = UiImpl.ChooseFile(choice);
+    if (!path.empty()) {
+      try {
+        output::WriteGridText(output::WordCountGrid(Ses), output::GridFormatFor(path), path,
+                              choice.Caption);
+      } catch (const std::exception &error) {
+        UiImpl.ShowError(error.what());
+      }
+    }
+  }
 }
 
 void TForm1::MarkRecountNeeded() {
@@ -338,6 +380,7 @@ void TForm1::NotebookPageChanged(int page) {
     ChangingPage = false;
   }
   EditButton->setVisible(plan.EditVisible);
+  SaveButton->setEnabled(plan.SaveEnabled);
   PrintButton->setVisible(plan.PrintVisible);
   BottomPanel->setVisible(!plan.BottomPanelHidden);
   if (plan.RefreshDictionaryView) this->DictionariesPage->RefreshView();

@@ -23,6 +23,7 @@
 #include "app/ui/qt_user_interface.h"
 #include "output/ui/filter_dlg.h"
 #include "output/ui/output_dlg.h"
+#include "output/ui/save_info_dlg.h"
 
 class QLabel;
 class QProgressBar;
@@ -90,6 +91,8 @@ class TForm1 : public QMainWindow {
   void HelpClick();
   // "Filter": the record filter dialog, then the filter applied and the record count shown.
   void FilterButtonClick();
+  // "Save": the Save information dialog, then the chosen outputs.
+  void SaveBtnClick();
 
   QTabWidget *Notebook = nullptr;
   dict::ui::TDictionariesPage *DictionariesPage = nullptr;
@@ -114,6 +117,7 @@ class TForm1 : public QMainWindow {
   output::ui::TOutputDlg *OutputDlg = nullptr;
   cluster::ui::TDendrogram *Dendrogram = nullptr;  // "Dendrogram & Concept maps"
   output::ui::TOpFilter *OpFilter = nullptr;
+  output::ui::TSaveInfoDlg *SaveInfoDlg = nullptr;
 
  protected:
   void showEvent(QShowEvent *event) override;
