@@ -589,6 +589,24 @@ std::string WriteGridText(const GridText &grid, GridFormat format, const std::st
   return target;
 }
 
+std::string SaveTableToDisk(bool run, const std::string &title, const GridText &grid,
+                            app::UserInterface &ui) {
+  if (!run) return {};
+  app::FileChoice choice;
+  choice.Caption = title;
+  choice.Filters = {"ASCII file (*.TXT)", "Tab delimited (*.TAB)", "Comma delimited (*.CSV)",
+                    "HTML file (*.HTM)"};
+  choice.ForSaving = choice.PromptOverwrite = true;
+  const std::string path = ui.ChooseFile(choice);
+  if (path.empty()) return {};
+  try {
+    return WriteGridText(grid, GridFormatFor(path), path, title);
+  } catch (const std::exception &error) {
+    ui.ShowError(error.what());
+    return {};
+  }
+}
+
 GridText WordCountGrid(const app::Session &session) {
   GridText grid;
   grid.push_back(engine::WordTable::Headers());

@@ -76,6 +76,12 @@ std::string GridFileText(const GridText &grid, GridFormat format, const std::str
 // temporary file; returns the path written. Throws std::runtime_error naming the file.
 std::string WriteGridText(const GridText &grid, GridFormat format, const std::string &path,
                           const std::string &title);
+// "Save tables to disk" for one grid: when `run`, asks for a file name with the table dialog
+// (`title` as its caption; ".TXT", ".TAB", ".CSV", ".HTM") and writes the grid in the format the
+// name's extension asks for. Returns the path written; "" when not run, cancelled or failed (the
+// failure has been shown).
+std::string SaveTableToDisk(bool run, const std::string &title, const GridText &grid,
+                            app::UserInterface &ui);
 // The Word count page's grid as shown (headers, then the rows).
 GridText WordCountGrid(const app::Session &session);
 

@@ -300,6 +300,13 @@ TEST(GridExport, FormatsReadBackByTheirOwnParsers) {
   EXPECT_EQ(GridFileText(grid, GridFormat::Tab, ""),
             "\tKeyword\tCount\tShare\r\n1\ta, b\t12\t5.5%\r\n22\tsay \"hi\"\t-3\t10%\r\n"
             "3\t<b> & tab here\t100\t\r\n");
+  // Through the table dialog: the extension typed decides the format; cancel writes nothing.
+  app::ScriptedUserInterface ui;
+  ui.Files.push_back(folder + "asked.tab");
+  EXPECT_EQ(SaveTableToDisk(true, "Save Word count table", grid, ui), folder + "asked.TAB");
+  EXPECT_EQ(SaveTableToDisk(true, "Save Word count table", grid, ui), "");
+  EXPECT_EQ(SaveTableToDisk(false, "Save Word count table", grid, ui), "");
+  EXPECT_EQ(core::ReadFileBytes(folder + "asked.TAB"), GridFileText(grid, GridFormat::Tab, ""));
   // Text: numbers right-aligned, column 0 and text left-aligned, two blanks between columns.
   EXPECT_EQ(GridFileText(grid, GridFormat::Text, ""),
             "    Keyword         Count  Share\r\n"

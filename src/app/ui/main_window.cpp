@@ -285,22 +285,8 @@ void TForm1::SaveBtnClick() {
     output::SaveSummary summary;
     if (!path.empty()) output::SaveWordCountFile(Ses, Opt, UiImpl, path, summary);
   }
-  if (Opt.SaveToDisk && Opt.SaveWC) {
-    FileChoice choice;
-    choice.Caption = "Save Word count table";
-    choice.Filters = {"ASCII file (*.TXT)", "Tab delimited (*.TAB)", "Comma delimited (*.CSV)",
-                      "HTML file (*.HTM)"};
-    choice.ForSaving = choice.PromptOverwrite = true;
-    const std::string path = UiImpl.ChooseFile(choice);
-    if (!path.empty()) {
-      try {
-        output::WriteGridText(output::WordCountGrid(Ses), output::GridFormatFor(path), path,
-                              choice.Caption);
-      } catch (const std::exception &error) {
-        UiImpl.ShowError(error.what());
-      }
-    }
-  }
+  output::SaveTableToDisk(Opt.SaveToDisk && Opt.SaveWC, "Save Word count table",
+                          output::WordCountGrid(Ses), UiImpl);
 }
 
 void TForm1::MarkRecountNeeded() {
