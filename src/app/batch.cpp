@@ -23,8 +23,10 @@
 #include "cluster/work_folder.h"
 #include "dict/dictionary_choice.h"
 #include "engine/counting_run.h"
+#include "output/record_filter.h"
 #include "output/report_writer.h"
 #include "output/text_editor_batch.h"
+#include "output/save_information.h"
 
 namespace kelvanor::app {
 
@@ -198,6 +200,89 @@ std::string ReportPath(const BatchArguments &arguments, const Session &session) 
   return (std::filesystem::path(session.StartFolder) / arguments.Report).string();
 }
 
+// The record filter options: "&Apply" with the expression and codes, or "&Ignore". An invalid
+// expression or an unknown item is an error: nothing is counted.
+bool ApplyBatchFilter(const BatchArguments &parsed, Session &session, Options &options,
+                      UserInterface &ui) {
+  const bool codes = !parsed.Code1.empty() || !parsed.Code2.empty();
+  if (!parsed.Filter && !parsed.FilterIgnore && !codes && !parsed.NotContains) return true;
+  output::FilterRequest request;
+  request.Ignore = parsed.FilterIgnore;
+  request.Expression = parsed.Filter.value_or(session.HostFilterText);
+  request.Code1 = parsed.Code1;
+  request.Code2 = parsed.Code2;
+  request.CodeBoolean = parsed.CodeOp == "AND"   ? output::CodeOperator::And
+                        : parsed.CodeOp == "NOT" ? output::CodeOperator::Not
+                                                 : output::CodeOperator::Or;
+  request.DoNotContains = parsed.NotContains;
+  if (codes && !request.Ignore) {
+    if (parsed.Code1.empty()) {
+      ui.ShowError("--code2 needs --code1");
+      return false;
+    }
+    try {
+      const std::vector<std::string> items = output::PrepareFilterCodes(session, options, ui);
+      for (std::string *code : {&request.Code1, &request.Code2}) {
+        if (code->empty()) continue;
+        if (!options.SubstitutionActive) {
+          *code = session.Engine.Scanner.PrepareText(*code);
+        } else if (std::find(items.begin(), items.end(), *code) == items.end()) {
+          std::string list;
+          for (std::size_t i = 1; i < items.size(); ++i) list += "\n  " + items[i];
+          ui.ShowError("Unknown item \"" + *code + "\"; the items are:" + list);
+          return false;
+        }
+      }
+    } catch (const std::exception &error) {
+      ui.ShowError(error.what());
+      return false;
+    }
+  }
+  return output::ApplyRecordFilter(session, options, ui, request).Status ==
+         output::FilterStatus::Applied;
+}
+
+// The saves, in their order; each file written adds a "Saved" line.
+void RunBatchSaves(const BatchArguments &parsed, Session &session, Options &options,
+                   UserInterface &ui, std::vector<std::string> &saved) {
+  const auto path = [&](const std::string &name) {
+    return name.front() == '/' ? name
+                               : (std::filesystem::path(session.StartFolder) / name).string();
+  };
+  output::SaveSummary summary;
+  if (!parsed.SaveWords.empty() &&
+      output::SaveWordCountFile(session, options, ui, path(parsed.SaveWords), summary))
+    saved.push_back(output::SavedLine("WORDCOUNT", summary));
+  if (!parsed.SaveWC.empty()) {
+    try {
+      const output::GridText grid = output::WordCountGrid(session);
+      const std::string written = output::WriteGridText(
+          grid, output::GridFormatFor(parsed.SaveWC), path(parsed.SaveWC), "Save Word count table");
+      summary = {written, static_cast<long>(grid.size()) - 1,
+                 grid.empty() ? 0 : static_cast<long>(grid.front().size())};
+      saved.push_back(output::SavedLine("WC", summary));
+    } catch (const std::exception &error) {
+      ui.ShowError(error.what());
+    }
+  }
+}
+
+// The batch-only sections after the report: the filter in force and the files saved.
+void AppendFilterSections(const Session &session, const std::vector<std::string> &saved,
+                          std::vector<std::string> &lines) {
+  lines.push_back("");
+  lines.push_back(" Record filter");
+  lines.push_back("Filter\t" + (session.HasHostFilter ? session.HostFilterText : std::string()));
+  lines.push_back("Codes\t" + session.CodeFilterText);
+  lines.push_back("Records\t" + std::to_string(session.CurrentOrder.Count()) + "\t" +
+                  std::to_string(session.Table ? session.Table->RecordCount() : 0));
+  lines.push_back("Panel\t" + session.RecordCountText);
+  if (saved.empty()) return;
+  lines.push_back("");
+  lines.push_back(" Saved files");
+  lines.insert(lines.end(), saved.begin(), saved.end());
+}
+
 }  // namespace
 
 bool IsBatchCommandLine(int argc, char **argv) {
@@ -221,6 +306,16 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
     if (inlineValue) {
       name = a.substr(0, equals);
       value = a.substr(equals + 1);
+    }
+    static const std::vector<std::string> flags = {"--not-contains", "--filter-ignore"};
+    if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+      if (inlineValue) {
+        error = "option " + name + " takes no value";
+        return false;
+      }
+      if (name == "--not-contains") parsed.NotContains = true;
+      if (name == "--filter-ignore") parsed.FilterIgnore = true;
+      continue;
     }
     if (name == "--match-case" && !inlineValue) {
       parsed.MatchCase = true;
@@ -260,6 +355,24 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
         parsed.Define.push_back(value);
     } else if (kwicOption) {
       if (!kwic::TakeKwicBatchOption(name, value, parsed.Kwic, error)) return false;
+    } else if (name == "--filter") {
+      parsed.Filter = value;
+    } else if (name == "--code1") {
+      parsed.Code1 = value;
+    } else if (name == "--code2") {
+      parsed.Code2 = value;
+    } else if (name == "--code-op") {
+      if (value != "OR" && value != "AND" && value != "NOT") {
+        error = "--code-op needs OR, AND or NOT, not \"" + value + "\"";
+        return false;
+      }
+      parsed.CodeOp = value;
+    } else if (name == "--save-words" || name == "--save-wc") {
+      if (value.empty()) {
+        error = "option " + name + " needs a file name";
+        return false;
+      }
+      (name == "--save-words" ? parsed.SaveWords : parsed.SaveWC) = value;
     } else if (name == "--report") {
       if (value.empty()) {
         error = "option --report needs a file name";
@@ -385,6 +498,11 @@ int RunBatch(int argc, char **argv) {
     return BatchFailed;
   }
 
+  if (!ApplyBatchFilter(parsed, session, options, ui)) {
+    FormDestroy(session, ui);
+    return failedBeforeTheRun();
+  }
+
   const engine::RunOutcome outcome = engine::CountWords(session, options, ui);
   int status = outcome == engine::RunOutcome::Completed ? BatchOk : BatchFailed;
   // On failure, standard error says what became of the report.
@@ -418,8 +536,11 @@ int RunBatch(int argc, char **argv) {
         if (!parsed.Define.empty())
           writer.AddSection(std::make_unique<DefinitionsSection>(definitionLines));
         writer.AddSection(std::make_unique<output::TextEditorSection>(edited));
-        const std::vector<std::string> lines =
+        std::vector<std::string> saved;
+        RunBatchSaves(parsed, session, options, ui, saved);
+        std::vector<std::string> lines =
             writer.Build(output::ReportContext{session, options}, output::ReportSelection{});
+        AppendFilterSections(session, saved, lines);
         if (reportPath == "-") {
           reportState = "the report on standard output is incomplete";
           output::ReportWriter::WriteStream(std::cout, lines, "\n", "standard output");

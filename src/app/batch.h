@@ -50,6 +50,17 @@ struct BatchArguments {
   std::string Suggest;               // --suggest FILE: the proposals of "&Basic..."
   std::vector<std::string> Define;   // --define WORD: the " Definitions" section
   kwic::KwicBatchArguments Kwic;     // --kwic, --kwic-list, --kwic-all, --kwic-table, ...
+  // The record filter, applied before the counting run: "&Apply" with Filter (and the codes), or
+  // "&Ignore".
+  std::optional<std::string> Filter;
+  std::string Code1, Code2;
+  std::string CodeOp = "OR";  // OR, AND or NOT
+  bool NotContains = false;
+  bool FilterIgnore = false;
+  // Saves after the counting run: the word-count file and the Word count grid's export (the
+  // format from the extension).
+  std::string SaveWords;
+  std::string SaveWC;
 };
 
 // Splits the arguments after "--batch". False with a message for an unknown option, a missing

@@ -12,6 +12,7 @@
 #include "cluster/cluster_state.h"
 #include "engine/engine_lists.h"
 #include "kwic/kwic_state.h"
+#include "output/record_filter_state.h"
 #include "xbase/index_order.h"
 #include "xbase/table.h"
 
@@ -48,6 +49,8 @@ struct Session {
   // The current index order: the order every run visits the records in (host filter and
   // record filter act through it).
   xbase::IndexOrder CurrentOrder;
+  // The record filter's codes and the kind of order it built.
+  output::RecordFilterState Filter;
 
   // --- What the main window shows, as data ---------------------------------------------------
   std::string Caption = "Kelvanor v3.1s - ";

@@ -30,6 +30,16 @@ const std::vector<BatchOption> &BatchOptions() {
       {"--match-case", "", "--replace-all finds only text of the same case"},
       {"--spell-list", "FILE", "the unknown words of every record written to FILE, a line each"},
       {"--edit-field", "NAME", "the text variable these work on (default the first)"},
+      {"--filter", "EXPR",
+       "apply the record filter with the xBase expression EXPR before the count (may be empty)"},
+      {"--code1", "ITEM", "keep records containing ITEM (an included item, or a word)"},
+      {"--code2", "ITEM", "a second item, combined with the first by --code-op"},
+      {"--code-op", "OR|AND|NOT", "how code 2 combines with code 1 (default OR)"},
+      {"--not-contains", "", "keep the records that do not match the codes"},
+      {"--filter-ignore", "", "remove the filter (only deleted records are left out)"},
+      {"--save-words", "FILE", "write the word count to a new data file FILE after the count"},
+      {"--save-wc", "FILE",
+       "export the Word count grid after the count (.TXT, .TAB, .CSV or .HTM by extension)"},
   };
   // The keyword-in-context options are declared with their parser.
   static const std::vector<BatchOption> all = [] {

@@ -747,6 +747,24 @@ void Table::SetFieldNumber(int field, double x) {
   switch (f.type) {
     case FieldType::Numeric:
     case FieldType::Float: {
+      // Whole numbers without decimals (counts, record numbers) are the common case of the
+      // program's own tables; they are written without the cost of a formatted print.
+      if (f.decimals == 0 && x == std::trunc(x) && std::fabs(x) < 1e15) {
+        char digits[24];
+        int n = 0;
+        uint64_t v = uint64_t(std::fabs(x));
+        do {
+          digits[n++] = char('0' + v % 10);
+          v /= 10;
+        } while (v != 0);
+        if (x < 0) digits[n++] = '-';
+        if (n > f.length)
+          throw bad("the value " + FormatNumber(x) + " does not fit its width " +
+                    std::to_string(f.length) + ",0");
+        std::memset(p, ' ', std::size_t(f.length - n));
+        for (int i = 0; i < n; ++i) p[f.length - 1 - i] = digits[i];
+        break;
+      }
       char buf[400];
       int n = std::snprintf(buf, sizeof buf, "%*.*f", f.length, f.decimals, x);
       if (n < 0 || n > f.length)

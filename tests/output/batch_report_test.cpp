@@ -174,7 +174,10 @@ TEST_F(BatchReportTest, FortuneReportMatchesIndependentCounts) {
                           " % TOTAL  " + "NB RECORDS" + " % RECORD ");
   std::vector<std::string> items;
   std::size_t checked = 0;
-  for (auto it = title + 4; it != lines.end(); ++it) {
+  // The batch-only sections follow the report's own, after an empty line.
+  auto end = std::find(title, lines.end(), " Record filter");
+  if (end != lines.end() && end[-1].empty()) --end;
+  for (auto it = title + 4; it != end; ++it) {
     ASSERT_EQ(it->size(), 15u + 6 * 10) << *it;
     const std::string item = TrimText(it->substr(0, 15));
     items.push_back(item);

@@ -32,7 +32,16 @@ def main():
     out = []
     if reader == 'dbfread':
         import dbfread
-        table = dbfread.DBF(path, encoding='cp1252', load=False, char_decode_errors='strict')
+        import dbfread.exceptions
+        try:
+            table = dbfread.DBF(path, encoding='cp1252', load=False, char_decode_errors='strict')
+        except dbfread.exceptions.MissingMemoFile:
+            # dbfread takes every B field for a memo; in Visual FoxPro it is a double, and a
+            # table whose only such fields are doubles has no memo file.
+            table = dbfread.DBF(path, encoding='cp1252', load=False, char_decode_errors='strict',
+                                ignore_missing_memofile=True)
+            if any(f.type in 'MGP' for f in table.fields):
+                raise
         for deleted, records in ((False, table.records), (True, table.deleted)):
             for rec in records:
                 values = [show(v) for k, v in rec.items() if k != '_NullFlags']

@@ -32,7 +32,9 @@
 #include "engine/counting_run.h"
 #include "engine/ui/word_count_page.h"
 #include "kwic/ui/kwic_page.h"
+#include "output/record_filter.h"
 #include "output/report_writer.h"
+#include "output/save_information.h"
 
 namespace kelvanor::app::ui {
 
@@ -250,7 +252,7 @@ void TForm1::BuildBottom() {
   BitBtn3->setToolTip("Cancel operation and return to Doravel");
   // The record viewer, the save dialog, the record filter and printing come with their own
   // parts of the program; until then their buttons are shown but do nothing.
-  for (QPushButton *later : {SaveButton, FilterButton, PrintButton}) {
+  for (QPushButton *later : {PrintButton}) {
     later->setEnabled(false);
     later->setToolTip("Not available in this version");
   }
@@ -276,8 +278,55 @@ void TForm1::BuildBottom() {
   connect(HelpButton, &QPushButton::clicked, this, [this] { HelpClick(); });
   connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
   connect(EditButton, &QPushButton::clicked, this, [this] { EditBtnClick(); });
+  connect(FilterButton, &QPushButton::clicked, this, [this] { FilterButtonClick(); });
+  connect(SaveButton, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
+  SaveButton->setToolTip("Save word frequency or occurence on disk");
+  SaveButton->setEnabled(false);
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
   connect(BitBtn3, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+}
+
+void TForm1::FilterButtonClick() {
+  if (!Ses.Table) return;
+  if (!OpFilter) OpFilter = new output::ui::TOpFilter(this);
+  std::vector<std::string> codes{""};
+  std::vector<std::string> history;
+  try {
+    codes = output::PrepareFilterCodes(Ses, Opt, UiImpl);
+    history = output::ReadFilterHistory(OptionFileOf(Ses.DataFile));
+  } catch (const std::exception &error) {
+    UiImpl.ShowError(error.what());
+  }
+  OpFilter->Prepare(Ses.Table.get(), codes, Ses.HostFilterText, Ses.Filter, history);
+  OpFilter->OnApply = [this](const output::FilterRequest &request) {
+    return output::ApplyRecordFilter(Ses, Opt, UiImpl, request);
+  };
+  if (OpFilter->exec() != QDialog::Accepted) return;
+  MarkRecountNeeded();
+  ShowRecordCount();
+}
+
+void TForm1::SaveBtnClick() {
+  if (!Ses.Table) return;
+  if (!SaveInfoDlg) SaveInfoDlg = new output::ui::TSaveInfoDlg(this);
+  output::ui::SaveOffer offer;
+  offer.IncludedWords = Ses.Engine.Dictionary.IncludedWords.Count() > 0;
+  SaveInfoDlg->Prepare(Opt, offer);
+  if (SaveInfoDlg->exec() != QDialog::Accepted) return;
+  SaveInfoDlg->StoreTo(Opt);
+  if (Opt.SaveWord) {
+    FileChoice choice;
+    choice.Caption = "Save Word Frequency List As";
+    choice.InitialPath = FolderOf(Ses.DataFile);
+    choice.Filters = {"XBase file (*.dbf)"};
+    choice.DefaultExtension = "DBF";
+    choice.ForSaving = choice.PromptOverwrite = true;
+    const std::string path = UiImpl.ChooseFile(choice);
+    output::SaveSummary summary;
+    if (!path.empty()) output::SaveWordCountFile(Ses, Opt, UiImpl, path, summary);
+  }
+  output::SaveTableToDisk(Opt.SaveToDisk && Opt.SaveWC, "Save Word count table",
+                          output::WordCountGrid(Ses), UiImpl);
 }
 
 void TForm1::MarkRecountNeeded() {
@@ -364,6 +413,7 @@ void TForm1::NotebookPageChanged(int page) {
     ChangingPage = false;
   }
   EditButton->setVisible(plan.EditVisible);
+  SaveButton->setEnabled(plan.SaveEnabled);
   PrintButton->setVisible(plan.PrintVisible);
   BottomPanel->setVisible(!plan.BottomPanelHidden);
   if (plan.RefreshDictionaryView) this->DictionariesPage->RefreshView();

@@ -22,7 +22,9 @@
 #include "app/ui/dictionary_state.h"
 #include "app/ui/qt_user_interface.h"
 #include "kwic/kwic_list.h"
+#include "output/ui/filter_dlg.h"
 #include "output/ui/output_dlg.h"
+#include "output/ui/save_info_dlg.h"
 #include "output/ui/text_editor_window.h"
 
 class QLabel;
@@ -107,6 +109,10 @@ class TForm1 : public QMainWindow {
   void CancelBtnClick();
   void RecountClick();
   void HelpClick();
+  // "Filter": the record filter dialog, then the filter applied and the record count shown.
+  void FilterButtonClick();
+  // "Save": the Save information dialog, then the chosen outputs.
+  void SaveBtnClick();
 
   QTabWidget *Notebook = nullptr;
   dict::ui::TDictionariesPage *DictionariesPage = nullptr;
@@ -130,6 +136,8 @@ class TForm1 : public QMainWindow {
   QPushButton *BitBtn3 = nullptr;  // "Cancel"
   output::ui::TOutputDlg *OutputDlg = nullptr;
   cluster::ui::TDendrogram *Dendrogram = nullptr;  // "Dendrogram & Concept maps"
+  output::ui::TOpFilter *OpFilter = nullptr;
+  output::ui::TSaveInfoDlg *SaveInfoDlg = nullptr;
 
  protected:
   void showEvent(QShowEvent *event) override;

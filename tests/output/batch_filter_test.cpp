@@ -1,0 +1,115 @@
+// The batch mode's record filter and save options on the fortune table.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/batch.h"
+#include "xbase/table.h"
+
+namespace kelvanor::output {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool HasLine(const std::string &text, const std::string &line) {
+  return text.find("\r\n" + line + "\r\n") != std::string::npos;
+}
+
+class BatchFilterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char *out = std::getenv("KELVANOR_TEST_OUT");
+    Root = fs::path(out ? out : "/tmp") / "output" /
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(Root);
+    for (const char *sub : {"home", "win", "data", "start"}) fs::create_directories(Root / sub);
+    const char *data = std::getenv("KELVANOR_TEST_DATA");
+    const fs::path fortunes = fs::path(data ? data : "tests/data") / "fortunes";
+    for (const char *name : {"FORTUNE.DBF", "FORTUNE.FPT", "FORTUNE.STR", "FORTUNE.VLB"})
+      fs::copy_file(fortunes / name, Root / "data" / name);
+    setenv("KELVANOR_HOME", (Root / "home").c_str(), 1);
+    setenv("KELVANOR_WINDIR", (Root / "win").c_str(), 1);
+    OldFolder = fs::current_path();
+    fs::current_path(Root / "start");
+  }
+  void TearDown() override {
+    fs::current_path(OldFolder);
+    unsetenv("KELVANOR_HOME");
+    unsetenv("KELVANOR_WINDIR");
+  }
+  int Batch(std::vector<std::string> arguments) {
+    fs::current_path(Root / "start");  // the program moves to its own folder
+    arguments.insert(arguments.begin(), {"kelvanor", "--batch", "--report", "report.out"});
+    for (const char *a : {"/", "TOPIC"}) arguments.push_back(a);
+    arguments.insert(arguments.end() - 2, {Data(), "TEXT"});
+    std::vector<char *> argv;
+    for (std::string &a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return app::RunBatch(static_cast<int>(arguments.size()), argv.data());
+  }
+  std::string Data() const { return (Root / "data" / "FORTUNE.DBF").string(); }
+  std::string Report() const { return ReadAll((Root / "start" / "report.out").string()); }
+
+  fs::path Root;
+  fs::path OldFolder;
+};
+
+TEST_F(BatchFilterTest, FilterRestrictsTheCountAndSavesAreListed) {
+  ASSERT_EQ(Batch({"--filter", "TOPIC = 5", "--save-words", "counts.dbf", "--save-wc=wc.csv"}),
+            app::BatchOk);
+  const std::string report = Report();
+  EXPECT_TRUE(HasLine(report, " Record filter"));
+  EXPECT_TRUE(HasLine(report, "Filter\tTOPIC = 5"));
+  EXPECT_TRUE(HasLine(report, "Codes\t"));
+  EXPECT_TRUE(HasLine(report, "Records\t85\t15217"));
+  EXPECT_TRUE(HasLine(report, "Panel\t85/15217 records (TOPIC = 5)"));
+  const std::string counts = (Root / "start" / "counts.dbf").string();
+  auto table = xbase::Table::Open(counts, xbase::OpenMode::Shared, true);
+  EXPECT_EQ(table->RecordCount(), 85u);
+  table->GoTo(1);
+  EXPECT_EQ(table->FieldText(1), "5");  // TOPIC copied
+  EXPECT_TRUE(HasLine(
+      report, "Saved\tWORDCOUNT\t" + counts + "\t85\t" + std::to_string(table->Fields().size())));
+  const std::string csv = (Root / "start" / "wc.CSV").string();
+  ASSERT_TRUE(fs::exists(csv));
+  EXPECT_NE(report.find("Saved\tWC\t" + csv + "\t"), std::string::npos);
+  // The filter is kept in the index file: the next run starts with it.
+  ASSERT_EQ(Batch({}), app::BatchOk);
+  EXPECT_TRUE(HasLine(Report(), "Records\t85\t15217"));
+  ASSERT_EQ(Batch({"--filter-ignore"}), app::BatchOk);
+  EXPECT_TRUE(HasLine(Report(), "Panel\t15217/15217 records"));
+}
+
+TEST_F(BatchFilterTest, ContentCodeWithoutDictionaryIsAWord) {
+  ASSERT_EQ(Batch({"--code1", "dog", "--not-contains"}), app::BatchOk);
+  const std::string report = Report();
+  EXPECT_TRUE(HasLine(report, "Codes\tNOT(DOG)"));
+  EXPECT_NE(report.find("Panel\t"), std::string::npos);
+}
+
+TEST_F(BatchFilterTest, ErrorsCountNothing) {
+  EXPECT_EQ(Batch({"--filter", "TOPIC >"}), app::BatchFailed);
+  EXPECT_FALSE(fs::exists(Root / "start" / "report.out"));
+  EXPECT_EQ(Batch({"--code2", "DOG"}), app::BatchFailed);
+  EXPECT_EQ(Batch({"--code-op", "XOR", "--code1", "DOG"}), app::BatchUsage);
+  EXPECT_EQ(Batch({"--filter-ignore=1"}), app::BatchUsage);
+  // A word-count file that would replace the data file is refused; the data is untouched.
+  const std::string before = ReadAll(Data());
+  EXPECT_EQ(Batch({"--save-words", Data()}), app::BatchFailed);
+  EXPECT_EQ(ReadAll(Data()), before);
+}
+
+}  // namespace
+}  // namespace kelvanor::output
