@@ -515,7 +515,7 @@ int RunBatch(int argc, char **argv) {
   if (status == BatchOk && parsed.Kwic.Any())
     kwicStatus = kwic::RunKwicBatch(session, options, ui, parsed.Kwic, std::cout, std::cerr);
   if (kwicStatus == kwic::KwicBatchUsage) {
-    std::cerr << Usage;
+    std::cerr << UsageSynopsis();
     status = BatchUsage;
   }
   if (status == BatchOk) {

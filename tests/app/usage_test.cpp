@@ -59,7 +59,8 @@ TEST(CommandLine, HelpShowsBothFormsAndEveryBatchOption) {
   EXPECT_NE(help.find("usage: kelvanor [DATA TEXTVAR... [/ CROSSVAR...]]"), std::string::npos);
   EXPECT_NE(help.find("kelvanor --batch [OPTION...] DATA TEXTVAR..."), std::string::npos);
   for (const BatchOption &option : BatchOptions())
-    EXPECT_NE(help.find(std::string("  ") + option.Name + " " + option.Argument + "\n"),
+    EXPECT_NE(help.find(std::string("  ") + option.Name +
+                        (*option.Argument ? std::string(" ") + option.Argument : "") + "\n"),
               std::string::npos)
         << option.Name;
   for (const char *own : {"--help", "--version"}) EXPECT_NE(help.find(own), std::string::npos);

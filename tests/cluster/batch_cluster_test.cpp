@@ -111,6 +111,7 @@ TEST_F(BatchClusterTest, CosineRunAgreesWithScipyAndSavesTheClusters) {
   int items = 0;
   for (auto line = section; line != report.end(); ++line) {
     const std::vector<std::string> f = Fields(*line);
+    if (f.empty()) break;  // the blank line that ends the section
     if (f[0] == "Merge") merged.push_back(std::stod(f[4]));
     if (f[0] == "Item") {
       const int ours = std::stoi(f[4]), theirs = partition[std::size_t(items++)];

@@ -69,7 +69,8 @@ class EditorBatchTest : public ::testing::Test {
     const std::vector<std::string> lines = Lines(ReadAll(Root / "start" / report), "\r\n");
     const auto title = std::find(lines.begin(), lines.end(), " Text editor");
     if (title == lines.end() || lines.end() - title < 2) return {};
-    return std::vector<std::string>(title + 2, lines.end());
+    // The section ends at the blank line before the next one.
+    return std::vector<std::string>(title + 2, std::find(title + 2, lines.end(), std::string()));
   }
 
   fs::path Root, OldFolder, DataFolder;
