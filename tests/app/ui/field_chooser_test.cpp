@@ -4,6 +4,7 @@
 #include "app/ui/field_chooser.h"
 
 #include <QDialogButtonBox>
+#include <filesystem>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +47,8 @@ TEST(FieldChooser, OffersTextFieldsAndCrosstabFieldsInTheOrderTicked) {
             (std::vector<std::string>{ws.Data("FORTUNE.DBF"), "TEXT", "/", "NLINES", "TOPIC"}));
   EXPECT_EQ(chooser.CrossOrder->text(), "Crosstab variables in this order: NLINES, TOPIC");
   QApplication::processEvents();
+  // This test may run before any other has made the screens folder.
+  std::filesystem::create_directories(gui_testing::OutRoot() + "/screens");
   EXPECT_TRUE(chooser.grab().save(
       QString::fromStdString(gui_testing::OutRoot() + "/screens/dialog-field-chooser.png")));
 

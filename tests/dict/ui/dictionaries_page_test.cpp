@@ -1,6 +1,7 @@
 #include "dict/ui/dictionaries_page.h"
 
 #include <QCheckBox>
+#include <filesystem>
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -354,6 +355,7 @@ TEST(DictionariesPageLarge, WordNetInTheViewWithItsLevels) {
   page->ListBox->setCurrentIndex(model->index(1, 0, tops));
   page->resize(760, 520);
   QApplication::processEvents();
+  std::filesystem::create_directories(gui_testing::OutRoot() + "/screens");
   EXPECT_TRUE(window->grab().save(
       QString::fromStdString(gui_testing::OutRoot() + "/screens/0-dictionaries-wordnet.png")));
 
