@@ -44,8 +44,8 @@ const std::vector<BatchOption> &BatchOptions() {
   // The keyword-in-context options are declared with their parser.
   static const std::vector<BatchOption> all = [] {
     std::vector<BatchOption> joined = options;
-    for (const kwic::BatchOptionSpec &spec : kwic::KwicBatchOptions())
-      joined.push_back({spec.Name, spec.Argument ? spec.Argument : "", spec.Help});
+    for (const kwic::BatchOptionSpec &declared : kwic::KwicBatchOptions())
+      joined.push_back({declared.Name, declared.Argument ? declared.Argument : "", declared.Help});
     return joined;
   }();
   return all;

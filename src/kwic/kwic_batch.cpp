@@ -102,8 +102,8 @@ const std::vector<BatchOptionSpec> &KwicBatchOptions() {
 }
 
 const BatchOptionSpec *FindKwicBatchOption(const std::string &name) {
-  for (const BatchOptionSpec &spec : KwicBatchOptions())
-    if (name == spec.Name) return &spec;
+  for (const BatchOptionSpec &declared : KwicBatchOptions())
+    if (name == declared.Name) return &declared;
   return nullptr;
 }
 
