@@ -9,7 +9,6 @@
 #include <iostream>
 
 #include "app/command_line.h"
-#include "core/file_io.h"
 #include "app/folders.h"
 #include "app/scripted_user_interface.h"
 #include "app/session.h"
@@ -21,12 +20,15 @@
 #include "cluster/cluster_dictionary.h"
 #include "cluster/cluster_run.h"
 #include "cluster/work_folder.h"
+#include "core/file_io.h"
 #include "dict/dictionary_choice.h"
 #include "engine/counting_run.h"
 #include "output/record_filter.h"
 #include "output/report_writer.h"
-#include "output/text_editor_batch.h"
 #include "output/save_information.h"
+#include "output/text_editor_batch.h"
+#include "stats/crosstab.h"
+#include "stats/crosstab_rules.h"
 
 namespace kelvanor::app {
 
@@ -283,6 +285,45 @@ void AppendFilterSections(const Session &session, const std::vector<std::string>
   lines.insert(lines.end(), saved.begin(), saved.end());
 }
 
+// The items of a list, quoted, for a usage message.
+std::string ItemList(const std::vector<std::string> &items) {
+  std::string text;
+  for (const std::string &item : items) text += (text.empty() ? "\"" : ", \"") + item + "\"";
+  return text;
+}
+
+int IndexOfItem(const std::vector<std::string> &items, const std::string &item) {
+  const auto at = std::find(items.begin(), items.end(), item);
+  return at == items.end() ? -1 : static_cast<int>(at - items.begin());
+}
+
+// What turning to the Crosstab page does after the count. False when an error was shown or the
+// table was refused.
+bool BatchCrosstab(Session &session, Options &options, UserInterface &ui,
+                   const BatchArguments &arguments) {
+  if (options.CrossInfo) {
+    ui.ShowError("Crosstabulation disabled");
+    return false;
+  }
+  options.CrossWith = IndexOfItem(session.CrossWithItems, *arguments.Crosstab);
+  if (arguments.Statistic)
+    options.StatType = IndexOfItem(stats::StatTypeItems, *arguments.Statistic);
+  if (arguments.Agreement)
+    options.AgreeType = IndexOfItem(stats::AgreeTypeItems, *arguments.Agreement);
+  // The display list is opened once: a stored choice the context does not offer falls back.
+  stats::DisplayStatDropDown(options, session);
+  const stats::BuildOutcome outcome = stats::EnterCrosstabPage(session, options, ui, {});
+  if (outcome != stats::BuildOutcome::Built) {
+    if (outcome == stats::BuildOutcome::TooLarge) std::cerr << "kelvanor: no crosstab written\n";
+    return false;
+  }
+  if (arguments.Sort)
+    stats::SortTableListChange(
+        session, options,
+        IndexOfItem(stats::SortTableListItems(options, session), *arguments.Sort));
+  return true;
+}
+
 }  // namespace
 
 bool IsBatchCommandLine(int argc, char **argv) {
@@ -373,6 +414,14 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
         return false;
       }
       (name == "--save-words" ? parsed.SaveWords : parsed.SaveWC) = value;
+    } else if (name == "--crosstab") {
+      parsed.Crosstab = value;
+    } else if (name == "--sort") {
+      parsed.Sort = value;
+    } else if (name == "--statistic") {
+      parsed.Statistic = value;
+    } else if (name == "--agreement") {
+      parsed.Agreement = value;
     } else if (name == "--report") {
       if (value.empty()) {
         error = "option --report needs a file name";
@@ -399,6 +448,13 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
   }
   if (parsed.ReplaceAll && parsed.ReplaceAll->empty()) {
     error = "--replace-all needs a text to find";
+    return false;
+  }
+  if ((parsed.Sort || parsed.Statistic || parsed.Agreement) && !parsed.Crosstab) {
+    error = std::string(parsed.Sort        ? "--sort"
+                        : parsed.Statistic ? "--statistic"
+                                           : "--agreement") +
+            " chooses an item of the crosstab: it needs --crosstab";
     return false;
   }
   parsed.Program.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
@@ -459,11 +515,66 @@ int RunBatch(int argc, char **argv) {
       return BatchUsage;
     }
   }
+  if (parsed.Crosstab) {
+    // The lists are known once the command line is read: a wrong item is a usage error.
+    if (IndexOfItem(session.CrossWithItems, *parsed.Crosstab) < 0) {
+      std::cerr << "kelvanor: --crosstab \"" << *parsed.Crosstab
+                << "\" is not a \"With:\" item; the items are " << ItemList(session.CrossWithItems)
+                << "\n"
+                << UsageSynopsis() << ExitStatusText();
+      FormDestroy(session, ui, [](Session &s) { s.Engine.ReleaseCounts(); });
+      return BatchUsage;
+    }
+    Options chosen = options;
+    chosen.CrossWith = IndexOfItem(session.CrossWithItems, *parsed.Crosstab);
+    if (parsed.Statistic) {
+      const std::vector<std::string> items(stats::StatTypeItems.begin() + 1,
+                                           stats::StatTypeItems.end());
+      std::string problem;
+      if (stats::KindOf(session, chosen.CrossWith) != stats::WithKind::Variable)
+        problem = "a statistic needs a crosstab variable as the --crosstab item";
+      else if (IndexOfItem(items, *parsed.Statistic) < 0)
+        problem = "--statistic \"" + *parsed.Statistic +
+                  "\" is not a \"Statistic:\" item; the items are " + ItemList(items);
+      if (!problem.empty()) {
+        std::cerr << "kelvanor: " << problem << "\n" << UsageSynopsis() << ExitStatusText();
+        FormDestroy(session, ui, [](Session &s) { s.Engine.ReleaseCounts(); });
+        return BatchUsage;
+      }
+      chosen.StatType = IndexOfItem(stats::StatTypeItems, *parsed.Statistic);
+    }
+    if (parsed.Agreement) {
+      const std::vector<std::string> items(stats::AgreeTypeItems.begin() + 1,
+                                           stats::AgreeTypeItems.end());
+      std::string problem;
+      if (stats::KindOf(session, chosen.CrossWith) != stats::WithKind::Variables)
+        problem =
+            "an agreement needs \"<variables>\" (several text variables) as the --crosstab "
+            "item";
+      else if (IndexOfItem(items, *parsed.Agreement) < 0)
+        problem = "--agreement \"" + *parsed.Agreement +
+                  "\" is not an \"Agreement:\" item; the items are " + ItemList(items);
+      if (!problem.empty()) {
+        std::cerr << "kelvanor: " << problem << "\n" << UsageSynopsis() << ExitStatusText();
+        FormDestroy(session, ui, [](Session &s) { s.Engine.ReleaseCounts(); });
+        return BatchUsage;
+      }
+      chosen.AgreeType = IndexOfItem(stats::AgreeTypeItems, *parsed.Agreement);
+    }
+    const std::vector<std::string> sortItems = stats::SortTableListItems(chosen, session);
+    if (parsed.Sort && IndexOfItem(sortItems, *parsed.Sort) < 0) {
+      std::cerr << "kelvanor: --sort \"" << *parsed.Sort
+                << "\" is not a \"Sort by\" item; the items are " << ItemList(sortItems) << "\n"
+                << UsageSynopsis() << ExitStatusText();
+      FormDestroy(session, ui, [](Session &s) { s.Engine.ReleaseCounts(); });
+      return BatchUsage;
+    }
+  }
   // "&Basic..." and the definitions look-ups come before the count, as a user builds the
   // dictionary and then counts.
   if (!parsed.Suggest.empty()) {
-    const std::string clash = RunFileNamedBy(FromStartFolder(parsed.Suggest, session),
-                                             FilesOfTheRun(session, options));
+    const std::string clash =
+        RunFileNamedBy(FromStartFolder(parsed.Suggest, session), FilesOfTheRun(session, options));
     if (!clash.empty()) {
       std::cerr << "kelvanor: the suggestion file " << parsed.Suggest << " would replace " << clash
                 << ", a file of this run; choose another file\n";
@@ -503,8 +614,16 @@ int RunBatch(int argc, char **argv) {
     return failedBeforeTheRun();
   }
 
-  const engine::RunOutcome outcome = engine::CountWords(session, options, ui);
+  engine::CountingHooks countingHooks;
+  countingHooks.ResetComputedResults = [&] {
+    stats::ResetComputedResults(session.Crosstab, options);
+  };
+  const engine::RunOutcome outcome = engine::CountWords(session, options, ui, countingHooks);
   int status = outcome == engine::RunOutcome::Completed ? BatchOk : BatchFailed;
+  // A crosstab that fails leaves the report without its section, and the exit code says so.
+  const bool crosstabFailed = status == BatchOk && parsed.Crosstab &&
+                              session.Engine.Totals.AllTotal >= 1 &&
+                              !BatchCrosstab(session, options, ui, parsed);
   // On failure, standard error says what became of the report.
   std::string reportState = "no report was written";
   if (status == BatchOk && parsed.Coefficient && !RunClusterAnalysis(parsed, session, options, ui))
@@ -555,7 +674,7 @@ int RunBatch(int argc, char **argv) {
     }
   }
   FormDestroy(session, ui, [](Session &s) { s.Engine.ReleaseCounts(); });
-  if (status == BatchOk && !ui.Errors().empty()) status = BatchFailed;
+  if (status == BatchOk && (crosstabFailed || !ui.Errors().empty())) status = BatchFailed;
   if (status == BatchOk && kwicStatus != kwic::KwicBatchOk) status = BatchFailed;
   if (status == BatchFailed) std::cerr << "kelvanor: " << reportState << "\n";
   return status;

@@ -9,7 +9,13 @@
 // standard error. With --coefficient the cluster analysis runs after the counting run, as the
 // dendrogram window's "&Dendrogram" page would, and the report gets its " Dendrogram" section and
 // the batch-only " Cluster analysis" section. The keyword-in-context searches asked for
-// (kwic/kwic_batch.h) run after the counting run. No Qt here.
+// (kwic/kwic_batch.h) run after the counting run.
+//
+// With --crosstab WITH the count is followed by what turning to the Crosstab page does, with
+// "W&ith:" set to WITH (an item of that list as shown); --sort ITEM then chooses the "Sort &by:"
+// item, --statistic ITEM the "&Statistic:" item (a crosstab variable only) and --agreement ITEM
+// the "Agreement:" item ("<variables>" only). The report then holds the crosstabulation section
+// as the page shows it. No Qt here.
 
 #include <cstdint>
 #include <optional>
@@ -32,24 +38,24 @@ inline constexpr int BatchUsage = 2;           // the batch options or arguments
 inline constexpr int BatchNothingCounted = 3;  // no word was counted: no report, as at Close
 
 struct BatchArguments {
-  std::string Report;                // empty: "KELVANOR.OUT" in the program folder
-  std::optional<uint32_t> Seed;      // fixes the random sample
+  std::string Report;            // empty: "KELVANOR.OUT" in the program folder
+  std::optional<uint32_t> Seed;  // fixes the random sample
   // The text editor's "Replace all" and "Spell check all records", before the count.
   std::optional<std::string> ReplaceAll;  // --replace-all FIND
   std::string ReplaceWith;                // --replace-with TEXT
   bool MatchCase = false;                 // --match-case
   std::string EditField;                  // --edit-field NAME (default the first text variable)
   std::string SpellList;                  // --spell-list FILE
-  std::vector<std::string> Program;  // DATA TEXTVAR... [/ CROSSVAR...]
+  std::vector<std::string> Program;       // DATA TEXTVAR... [/ CROSSVAR...]
   // The cluster analysis: the index code (1-5), the number of clusters, the working folder
   // (kept after the run) and the file the clusters are saved to as a dictionary.
   std::optional<int> Coefficient;
   std::optional<int> Clusters;
   std::string WorkDir;
   std::string SaveClusters;
-  std::string Suggest;               // --suggest FILE: the proposals of "&Basic..."
-  std::vector<std::string> Define;   // --define WORD: the " Definitions" section
-  kwic::KwicBatchArguments Kwic;     // --kwic, --kwic-list, --kwic-all, --kwic-table, ...
+  std::string Suggest;              // --suggest FILE: the proposals of "&Basic..."
+  std::vector<std::string> Define;  // --define WORD: the " Definitions" section
+  kwic::KwicBatchArguments Kwic;    // --kwic, --kwic-list, --kwic-all, --kwic-table, ...
   // The record filter, applied before the counting run: "&Apply" with Filter (and the codes), or
   // "&Ignore".
   std::optional<std::string> Filter;
@@ -61,10 +67,17 @@ struct BatchArguments {
   // format from the extension).
   std::string SaveWords;
   std::string SaveWC;
+  // The crosstab after the count: the "W&ith:", "Sort &by:", "&Statistic:" and "Agreement:"
+  // items.
+  std::optional<std::string> Crosstab;
+  std::optional<std::string> Sort;
+  std::optional<std::string> Statistic;
+  std::optional<std::string> Agreement;
 };
 
 // Splits the arguments after "--batch". False with a message for an unknown option, a missing
-// value or a seed that is not a number from 0 to 4294967295. "--" ends the options.
+// value, a seed that is not a number from 0 to 4294967295, or a crosstab choice (--sort,
+// --statistic, --agreement) without --crosstab. "--" ends the options.
 bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArguments &parsed,
                          std::string &error);
 

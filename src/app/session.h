@@ -13,6 +13,7 @@
 #include "engine/engine_lists.h"
 #include "kwic/kwic_state.h"
 #include "output/record_filter_state.h"
+#include "stats/crosstab_state.h"
 #include "xbase/index_order.h"
 #include "xbase/table.h"
 
@@ -82,6 +83,8 @@ struct Session {
   // --- Keyword in context ---------------------------------------------------------------------
   // The last search's list and the state kept between searches (KwicListBuilt among it).
   kwic::KwicState Kwic;
+  // The Crosstab page's table and flags.
+  stats::CrosstabState Crosstab;
 };
 
 // Results are stale: the next visit of a result page counts again; "Recount" is enabled.

@@ -40,6 +40,16 @@ const std::vector<BatchOption> &BatchOptions() {
       {"--save-words", "FILE", "write the word count to a new data file FILE after the count"},
       {"--save-wc", "FILE",
        "export the Word count grid after the count (.TXT, .TAB, .CSV or .HTM by extension)"},
+      {"--crosstab", "WITH",
+       "after the count, the Crosstab page's table against the \"With:\" item WITH as the list "
+       "shows it (a crosstab variable, \"<other words>\", \"<cases number>\", \"<variables>\")"},
+      {"--sort", "ITEM", "the crosstab's \"Sort by:\" item (with --crosstab)"},
+      {"--statistic", "ITEM",
+       "the crosstab's \"Statistic:\" item, such as Chi-square or Tau-b (a crosstab variable as "
+       "WITH)"},
+      {"--agreement", "ITEM",
+       "the crosstab's \"Agreement:\" item, such as \"Cohen's Kappa\" (\"<variables>\" as "
+       "WITH)"},
   };
   // The keyword-in-context options are declared with their parser.
   static const std::vector<BatchOption> all = [] {

@@ -39,6 +39,17 @@ void RealMatrix::GetFirstTwo(size_t row, double &first, double &second) const {
   second = rows_[row - 1][1];
 }
 
+const double *RealMatrix::RowData(size_t row) const {
+  assert(row >= 1 && row <= rows_.size());
+  return rows_[row - 1].data();
+}
+
+double *RealMatrix::RowData(size_t row) {
+  assert(row >= 1 && row <= rows_.size());
+  Changed();
+  return rows_[row - 1].data();
+}
+
 #undef KV_CHECK_CELL
 
 void RealMatrix::DeleteColumn(size_t column) {

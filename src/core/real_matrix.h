@@ -23,6 +23,10 @@ class RealMatrix {
   void Set(size_t row, size_t column, double value);
   void Add(size_t row, size_t column, double value);
   void AddOne(size_t row, size_t column);
+  // The cells of a row (1-based) as one array of Columns() values, for passes that touch every
+  // cell of a row; the writable form counts as a change.
+  const double *RowData(size_t row) const;
+  double *RowData(size_t row);
   // Columns 1 and 2 of a row at once (the matrix must have at least two columns).
   void GetFirstTwo(size_t row, double &first, double &second) const;
 

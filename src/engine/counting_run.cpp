@@ -195,8 +195,9 @@ void CountingRun::SetUp() {
   // The work table is made after the dictionary build so that WORDS is as wide as the longest
   // category name from the start.
   if (O.WorkOnDisk)
-    Disk = std::make_unique<WorkTableWriter>(S.ProgramFolder, *S.Table, CrossFields,
-                                             LongestKnownItem(M));
+    Disk =
+        std::make_unique<WorkTableWriter>(S.ProgramFolder, *S.Table, CrossFields,
+                                          LongestKnownItem(M), static_cast<int>(TextFields.size()));
 
   L.RunStart = L.RunEnd = std::chrono::system_clock::now();
   Counted.Clear(0);
@@ -384,6 +385,7 @@ std::unique_ptr<Chunk> CountingRun::ReadChunk() {
       for (const std::string &value : CrossValues) {
         input.CrossText += '\t';
         input.CrossText += value;
+        input.CaseValues.emplace_back(TrimBlanks(value));
       }
       chunk->ReadRecordCounted = true;  // until the texts are read
       for (int field : TextFields) {
@@ -466,6 +468,8 @@ void CountingRun::MergeRecord(const Chunk &chunk, std::size_t k, bool wordsToo) 
   const RecordOutput *previous = k > 0 ? &chunk.Records[k - 1] : nullptr;
   const uint32_t record = input.RecordNumber;
   const int worker = chunk.Worker;
+  // The record's case: its number, word total and cross values, kept for the crosstab.
+  L.Cases.Add(record, wordsToo ? out.Words : 0, input.CaseValues);
   if (wordsToo) {
     T.TotalWords += out.Words;
     T.ExcludedWords += out.Excluded;
@@ -483,7 +487,7 @@ void CountingRun::MergeRecord(const Chunk &chunk, std::size_t k, bool wordsToo) 
     if (Disk) {
       const std::string_view text =
           marker ? std::string_view(MarkerItem) : std::string_view(Counted.At(item).Text);
-      Disk->Append(text, record, row.Frequency, row.Unit, *S.Table);
+      Disk->Append(text, record, row.Frequency, row.Unit, *S.Table, row.Variable);
     } else {
       L.RecordRows.Append(item, row.Variable, row.Unit, row.Frequency, row.InsertionOrder);
     }

@@ -10,6 +10,7 @@ const std::vector<std::string> &WordTable::Headers() {
 
 void EngineLists::ReleaseCounts() {
   RecordRows.ClearAll();
+  Cases.Clear();
   CountedWords.ClearAll();
   CountedWords.SetSorted(true);
   WorkOrder = {};

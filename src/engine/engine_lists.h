@@ -14,6 +14,7 @@
 
 #include "core/string_list.h"
 #include "dict/dictionary_model.h"
+#include "engine/case_list.h"
 #include "engine/record_rows.h"
 #include "engine/scanner.h"
 #include "xbase/index_order.h"
@@ -72,6 +73,8 @@ struct EngineLists {
   // The per-record rows in memory: all records in reading order, each record's rows in key
   // order with its marker first (see CountWords).
   RecordRowList RecordRows;
+  // One case per processed record, in reading order (both working spaces; never cleaned).
+  CaseList Cases;
 
   // The disk working space: the work table (open after a run that used it) and its order on
   // WORDS. Empty when the rows were kept in memory.

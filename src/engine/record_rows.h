@@ -9,6 +9,7 @@
 // unit, frequency, creation order, record part) and its key text is built when asked for: about
 // 20 bytes a row instead of a list entry with its own key string and counter record.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -39,6 +40,12 @@ class RecordRowList {
   int32_t ItemId(int index) const { return Row(index).Item; }
   uint32_t RecordNumber(int index) const { return PartOf(index).RecordNumber; }
   int32_t Unit(int index) const { return Row(index).Unit; }
+  // The row's text variable, 1-based (1 for a marker and with a single text variable).
+  int Variable(int index) const { return std::max<int32_t>(PartOf(index).Variable, 1); }
+  int32_t Frequency(int index) const { return Row(index).Frequency; }
+  // The item texts by id (SetItem below); an id without a text reads "".
+  int ItemCount() const { return static_cast<int>(Items.size()); }
+  std::string_view ItemText(int32_t id) const { return Items.at(static_cast<std::size_t>(id)); }
   // The counters as a counting list would hold them: Frequency, RecordOccurrence 1, LastRecord =
   // the record number, InsertionOrder = the row's creation order within its record.
   core::WordCounts Counts(int index) const;

@@ -63,6 +63,7 @@ struct RecordInput {
   uint32_t RecordNumber = 0;
   std::size_t Position = 0;
   std::string CrossText;
+  std::vector<std::string> CaseValues;  // the cross values, trimmed (the record's case)
   std::vector<std::string> Texts;
 };
 

@@ -92,12 +92,20 @@ void CopyFieldValue(const xbase::Table &source, int sourceField, xbase::Table &t
   }
 }
 
+std::string TextVarFieldName(const xbase::Table &data, const std::vector<int> &crossFields) {
+  for (int field : crossFields)
+    if (data.Fields().at(std::size_t(field)).name == "TEXTVAR") return "TEXTVAR_";
+  return "TEXTVAR";
+}
+
 WorkTableWriter::WorkTableWriter(const std::string &folder, const xbase::Table &data,
-                                 const std::vector<int> &crossFields, int wordsWidth)
+                                 const std::vector<int> &crossFields, int wordsWidth,
+                                 int textVariables)
     : Path(folder + WorkTableName),
       Data(data),
       CrossFields(crossFields),
-      Width(std::clamp(wordsWidth, MinWordsWidth, MaxWordsWidth)) {
+      Width(std::clamp(wordsWidth, MinWordsWidth, MaxWordsWidth)),
+      TextVariables(textVariables) {
   for (const char *name : {"WORDREC.DBF", "WORDREC.IDX", "WORDREC.CDX"}) {
     std::error_code ec;
     fs::remove(folder + name, ec);
@@ -115,6 +123,9 @@ std::vector<xbase::FieldDef> WorkTableWriter::FieldList(int wordsWidth) const {
   for (int field : CrossFields)
     fields.push_back(CopyFieldDef(Data.Fields().at(std::size_t(field))));
   fields.push_back({"WORDNO", FieldType::Numeric, RecordNoWidth, 0});
+  // The text variable of a row: without it "<variables>" could not place a row read from disk.
+  if (TextVariables > 1)
+    fields.push_back({TextVarFieldName(Data, CrossFields), FieldType::Numeric, 3, 0});
   return fields;
 }
 
@@ -139,7 +150,7 @@ void WorkTableWriter::Widen(int width) {
 }
 
 void WorkTableWriter::Append(std::string_view item, uint32_t recordNo, int32_t frequency,
-                             int32_t unit, const xbase::Table &data) {
+                             int32_t unit, const xbase::Table &data, int variable) {
   if (static_cast<int>(item.size()) > Width && Width < MaxWordsWidth)
     Widen(std::min<int>(MaxWordsWidth, std::max<int>(static_cast<int>(item.size()), 2 * Width)));
   Work->Append();
@@ -149,6 +160,7 @@ void WorkTableWriter::Append(std::string_view item, uint32_t recordNo, int32_t f
   for (std::size_t k = 0; k < CrossFields.size(); ++k)
     CopyFieldValue(data, CrossFields[k], *Work, static_cast<int>(k) + 3);
   Work->SetFieldNumber(WordNoField(), unit);
+  if (TextVariables > 1) Work->SetFieldNumber(TextVarField(), variable);
   Work->Post();
 }
 

@@ -3,8 +3,10 @@
 // The disk working space: the per-record rows of a counting run in the table "WORDREC.DBF" of
 // the program folder, one table row per row key: RECORDNO N(10), WORDS C, FREQ N(11), one field
 // per cross variable (named and typed as in the data file), WORDNO N(10) (the unit number; 0 in
-// marker rows). The numeric fields hold any value of their counters, so a large table or a heavy
-// weight never stops the run with a value that does not fit.
+// marker rows), and with several text variables TEXTVAR N(3) (the row's text variable, 1 in
+// marker rows; named TEXTVAR_ when a cross variable is called TEXTVAR). The numeric fields hold
+// any value of their counters, so a large table or a heavy weight never stops the run with a
+// value that does not fit.
 //
 // WORDS starts 30 characters wide, or as wide as the longest item known before the run (category
 // names reach 84 characters). An item that does not fit makes the table wider at once (rows
@@ -33,11 +35,11 @@ class WorkTableWriter {
   // Deletes "WORDREC.DBF", "WORDREC.IDX" and "WORDREC.CDX" in `folder` (trailing "/") and creates
   // the table; `crossFields` are field indexes of `data`. Throws on failure.
   WorkTableWriter(const std::string &folder, const xbase::Table &data,
-                  const std::vector<int> &crossFields, int wordsWidth);
+                  const std::vector<int> &crossFields, int wordsWidth, int textVariables = 1);
 
   // Appends one row; the cross-variable fields are copied from the data table's current record.
   void Append(std::string_view item, uint32_t recordNo, int32_t frequency, int32_t unit,
-              const xbase::Table &data);
+              const xbase::Table &data, int variable = 1);
 
   int WordsWidth() const { return Width; }
   xbase::Table &Table() { return *Work; }
@@ -49,6 +51,8 @@ class WorkTableWriter {
   static constexpr int WordsField = 1;
   static constexpr int FreqField = 2;
   int WordNoField() const { return static_cast<int>(CrossFields.size()) + 3; }
+  // The text variable's field, or -1 with a single text variable.
+  int TextVarField() const { return TextVariables > 1 ? WordNoField() + 1 : -1; }
 
  private:
   std::vector<xbase::FieldDef> FieldList(int wordsWidth) const;
@@ -58,8 +62,12 @@ class WorkTableWriter {
   const xbase::Table &Data;
   std::vector<int> CrossFields;
   int Width = MinWordsWidth;
+  int TextVariables = 1;
   std::unique_ptr<xbase::Table> Work;
 };
+
+// The name of the text variable's field in a work table with these cross variables.
+std::string TextVarFieldName(const xbase::Table &data, const std::vector<int> &crossFields);
 
 // The field of a work table (or any new table) that holds a copy of `field`: C keeps its
 // length, N and F their length and decimals (widened when the decimals leave no room for the

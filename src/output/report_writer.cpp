@@ -9,6 +9,7 @@
 #include "core/file_io.h"
 #include "core/numbers.h"
 #include "engine/word_table.h"
+#include "stats/crosstab_report.h"
 #include "stats/format_fixed.h"
 
 namespace kelvanor::output {
@@ -40,11 +41,13 @@ std::string TrimText(std::string_view text) {
 }
 
 void AppendGridSection(std::vector<std::string> &lines, const std::string &title,
-                       const GridText &grid) {
+                       const GridCells &grid) {
   constexpr int ColumnsPerPage = 15;
+  constexpr int CellWidth = 7;
+  constexpr int HeaderWidth = 10;
   lines.emplace_back();
-  if (grid.empty()) return;
-  const int valueColumns = static_cast<int>(grid.front().size()) - 1;
+  if (grid.Rows <= 0) return;
+  const int valueColumns = grid.Columns - 1;
   const int pages = std::max(valueColumns, 0) / ColumnsPerPage + 1;
   lines.push_back(title);
   lines.emplace_back();
@@ -56,18 +59,40 @@ void AppendGridSection(std::vector<std::string> &lines, const std::string &title
     }
     const int first = (page - 1) * ColumnsPerPage + 1;
     const int last = std::min(page * ColumnsPerPage, valueColumns);
-    for (std::size_t r = 0; r < grid.size(); ++r) {
-      const std::vector<std::string> &row = grid[r];
-      std::string line = RightJustify(row.empty() ? std::string() : row[0], 15);
+    // The width of each column of the page: 7 unless a text is longer.
+    std::vector<int> widths;
+    for (int c = first; c <= last; ++c) {
+      std::size_t longest = CellWidth;
+      for (int r = 1; r < grid.Rows; ++r)
+        longest = std::max(longest, TrimText(grid.Text(r, c)).size());
+      const std::size_t header = TrimText(grid.Text(0, c)).size();
+      if (header > HeaderWidth) longest = std::max(longest, header - (HeaderWidth - CellWidth));
+      widths.push_back(static_cast<int>(longest));
+    }
+    for (int r = 0; r < grid.Rows; ++r) {
+      std::string line = RightJustify(grid.Text(r, 0), 15);
       for (int c = first; c <= last; ++c) {
-        const std::string cell =
-            c < static_cast<int>(row.size()) ? TrimText(row[std::size_t(c)]) : std::string();
-        line += r == 0 ? Centre(cell, 10) : RightJustify(cell, 7) + "   ";
+        const int width = widths[std::size_t(c - first)];
+        const std::string cell = TrimText(grid.Text(r, c));
+        line += r == 0 ? Centre(cell, width + HeaderWidth - CellWidth)
+                       : RightJustify(cell, width) + "   ";
       }
       lines.push_back(line);
       if (r == 0) lines.emplace_back();
     }
   }
+}
+
+void AppendGridSection(std::vector<std::string> &lines, const std::string &title,
+                       const GridText &grid) {
+  GridCells cells;
+  cells.Rows = static_cast<int>(grid.size());
+  cells.Columns = grid.empty() ? 0 : static_cast<int>(grid.front().size());
+  cells.Text = [&grid](int r, int c) {
+    const std::vector<std::string> &row = grid[std::size_t(r)];
+    return c < static_cast<int>(row.size()) ? row[std::size_t(c)] : std::string();
+  };
+  AppendGridSection(lines, title, cells);
 }
 
 std::string FrequencyMatrixSection::Description(const app::Options &options) {
@@ -162,6 +187,7 @@ bool ReportSelection::Chosen(const std::string &caption) const {
 
 ReportWriter::ReportWriter() {
   AddSection(std::make_unique<FrequencyMatrixSection>());
+  AddSection(std::make_unique<stats::CrosstabMatrixSection>());
 }
 
 void ReportWriter::AddSection(std::unique_ptr<ReportSection> section) {

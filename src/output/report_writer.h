@@ -8,6 +8,7 @@
 //
 // Text is code page 1252 and passes through unchanged.
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -32,11 +33,22 @@ std::string TrimText(std::string_view text);
 // A result grid as displayed: the header row first, every row as wide as the header.
 using GridText = std::vector<std::vector<std::string>>;
 
+// A grid read cell by cell (row 0 is the header row), so that a large grid is never copied.
+struct GridCells {
+  int Rows = 0;
+  int Columns = 0;
+  std::function<std::string(int row, int column)> Text;
+};
+
 // Appends a grid section: an empty line, the title and an empty line, then the grid in pages of
 // 15 columns after the first (floor(columns / 15) + 1 pages, headed "    Page p of n" when there
 // are several), the header row's cells centred in 10 characters and followed by an empty line,
 // the other rows' cells right-justified in 7 characters and followed by three blanks; every
-// line starts with the row's first cell right-justified in 15 characters.
+// line starts with the row's first cell right-justified in 15 characters. A value never loses
+// characters: a column whose longest trimmed text (header or cell) does not fit widens, on that
+// page, to that text (cells right-justified in it, the header centred in it + 3).
+void AppendGridSection(std::vector<std::string> &lines, const std::string &title,
+                       const GridCells &grid);
 void AppendGridSection(std::vector<std::string> &lines, const std::string &title,
                        const GridText &grid);
 

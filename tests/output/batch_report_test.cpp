@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -169,8 +171,9 @@ TEST_F(BatchReportTest, FortuneReportMatchesIndependentCounts) {
       std::find(lines.begin(), lines.end(), " Frequency table of Included words sorted by Word");
   ASSERT_NE(title, lines.end());
   ASSERT_GT(lines.end() - title, 4);
-  // Headers are centred in 10 characters, so "% PROCESSED" loses its last letter.
-  EXPECT_EQ(title[2], std::string(15, ' ') + " NB WORDS " + " % SHOWED " + "% PROCESSE" +
+  // Headers are centred in 10 characters; "% PROCESSED" is longer, so its column widens by one
+  // rather than losing a letter.
+  EXPECT_EQ(title[2], std::string(15, ' ') + " NB WORDS " + " % SHOWED " + "% PROCESSED" +
                           " % TOTAL  " + "NB RECORDS" + " % RECORD ");
   std::vector<std::string> items;
   std::size_t checked = 0;
@@ -178,14 +181,14 @@ TEST_F(BatchReportTest, FortuneReportMatchesIndependentCounts) {
   auto end = std::find(title, lines.end(), " Record filter");
   if (end != lines.end() && end[-1].empty()) --end;
   for (auto it = title + 4; it != end; ++it) {
-    ASSERT_EQ(it->size(), 15u + 6 * 10) << *it;
+    ASSERT_EQ(it->size(), 15u + 6 * 10 + 1) << *it;
     const std::string item = TrimText(it->substr(0, 15));
     items.push_back(item);
     if (item.size() >= 15) continue;  // longer words are cut to 15 characters
     const auto found = expected.Words.find(item);
     ASSERT_NE(found, expected.Words.end()) << item;
     EXPECT_EQ(TrimText(it->substr(15, 7)), std::to_string(found->second.first)) << item;
-    EXPECT_EQ(TrimText(it->substr(15 + 40, 7)), std::to_string(found->second.second)) << item;
+    EXPECT_EQ(TrimText(it->substr(15 + 41, 7)), std::to_string(found->second.second)) << item;
     ++checked;
   }
   EXPECT_EQ(items.size(), expected.Words.size());
@@ -229,6 +232,153 @@ TEST_F(BatchReportTest, BadUsageAndMissingDataFailWithTheirCodes) {
   EXPECT_NE(errors.find("unknown option --colour"), std::string::npos) << errors;
   EXPECT_NE(errors.find("NOFIELD"), std::string::npos) << errors;
   EXPECT_FALSE(fs::exists(Root / "home" / "KELVANOR.OUT"));
+}
+
+// The lines of a crosstabulation section: from its title to the next empty line after the last
+// page's rows.
+std::vector<std::string> SectionAfter(const std::vector<std::string> &lines,
+                                      const std::string &title) {
+  const auto at = std::find(lines.begin(), lines.end(), title);
+  if (at == lines.end()) return {};
+  return std::vector<std::string>(at, lines.end());
+}
+
+// The sum of the numbers written on every line of the section whose label is `item`.
+long RowTotal(const std::vector<std::string> &section, const std::string &item) {
+  long total = 0;
+  for (const std::string &line : section) {
+    if (line.size() < 15 || TrimText(line.substr(0, 15)) != item) continue;
+    std::istringstream cells(line.substr(15));
+    long value = 0;
+    while (cells >> value) total += value;
+  }
+  return total;
+}
+
+TEST_F(BatchReportTest, CrosstabByTopicFollowsTheFrequencyMatrix) {
+  ASSERT_EQ(Batch({"--report", "r.out", "--seed", "7", "--crosstab", "TOPIC", DataFile(), "TEXT",
+                   "/", "TOPIC"}),
+            app::BatchOk);
+  const std::vector<std::string> lines = SplitCrLf(ReadAll((Root / "start/r.out").string()));
+  const auto frequency =
+      std::find(lines.begin(), lines.end(), " Frequency table of Included words sorted by Word");
+  const auto crosstab =
+      std::find(lines.begin(), lines.end(), " Word frequency by TOPIC sorted by Word (Count)");
+  ASSERT_NE(crosstab, lines.end());
+  EXPECT_LT(frequency, crosstab);
+  const std::vector<std::string> section = SectionAfter(lines, *crosstab);
+  // 43 topics: pages of 15, 15 and 13 columns, headed by the topics' labels.
+  EXPECT_EQ(section[2], "    Page 1 of 3");
+  EXPECT_NE(section[4].find("   art    "), std::string::npos) << section[4];
+  EXPECT_NE(std::find(section.begin(), section.end(), "    Page 3 of 3"), section.end());
+
+  // Every word's cells add up to its frequency, counted here.
+  bool braces = false;
+  std::string valid;
+  for (const std::string &line : lines) {
+    braces = braces || line == "    Words within braces have been excluded";
+    const std::string validLabel = "    Valid characters: ";
+    if (line.rfind(validLabel, 0) == 0) valid = line.substr(validLabel.size());
+  }
+  const Tally expected = CountIndependently(DataFile(), valid, braces);
+  for (const char *word : {"LOVE", "COMPUTER", "THE", "WOMAN"})
+    EXPECT_EQ(RowTotal(section, word), expected.Words.at(word).first) << word;
+}
+
+TEST_F(BatchReportTest, CrosstabSortAndStoredDisplay) {
+  // A stored "Display" of item 4 under "Record occurence" by a variable: "Percent of cases".
+  std::ofstream(Root / "data" / "FORTUNE.OPT", std::ios::binary)
+      << "[Kelvanor]\r\nTabulate=1\r\nDisplay=4\r\nSort by=2\r\nMinimum frequency=500\r\n";
+  ASSERT_EQ(Batch({"--report", "r.out", "--crosstab", "TOPIC", "--sort", "Record occurence",
+                   DataFile(), "TEXT", "/", "TOPIC"}),
+            app::BatchOk);
+  const std::vector<std::string> lines = SplitCrLf(ReadAll((Root / "start/r.out").string()));
+  const std::vector<std::string> section = SectionAfter(
+      lines, " Record occurence by TOPIC sorted by Record occurence (Percent of cases)");
+  ASSERT_GT(section.size(), 8u);
+  // The first row is the word found in the most records.
+  const Tally expected = CountIndependently(DataFile(), "_'-", true);
+  std::string most;
+  long records = -1;
+  for (const auto &[word, counts] : expected.Words)
+    if (counts.second > records) most = word, records = counts.second;
+  EXPECT_EQ(TrimText(section[6].substr(0, 15)), most);
+  EXPECT_NE(section[6].find('%'), std::string::npos) << section[6];
+
+  // With "<other words>" the stored item 4 reads "Percent of total words" (the words met 500
+  // times or more make a table of a manageable size). The first run left the working folder in
+  // the program folder, so the report's name is given in full.
+  ASSERT_EQ(Batch({"--report", (Root / "start/o.out").string(), "--crosstab", "<other words>",
+                   DataFile(), "TEXT", "/", "TOPIC"}),
+            app::BatchOk);
+  const std::vector<std::string> other = SplitCrLf(ReadAll((Root / "start/o.out").string()));
+  EXPECT_NE(std::find(other.begin(), other.end(),
+                      " Record occurence by <other words> sorted by Word (Percent of total words)"),
+            other.end());
+}
+
+TEST_F(BatchReportTest, CrosstabUsageErrorsAndRefusals) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Batch({"--crosstab", "NOPE", DataFile(), "TEXT", "/", "TOPIC"}), app::BatchUsage);
+  EXPECT_EQ(Batch({"--crosstab", "TOPIC", "--sort", "Nope", DataFile(), "TEXT", "/", "TOPIC"}),
+            app::BatchUsage);
+  EXPECT_EQ(Batch({"--sort", "Word", DataFile(), "TEXT"}), app::BatchUsage);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("\"<other words>\", \"<cases number>\", \"TOPIC\""), std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("\"Word\", \"Word frequency\", \"Record occurence\", \"Dictionary order\""),
+            std::string::npos)
+      << errors;
+  EXPECT_FALSE(fs::exists(Root / "home" / "KELVANOR.OUT"));
+
+  // "Crosstabulation disabled": an error, and the report without the section.
+  std::ofstream(Root / "data" / "FORTUNE.OPT", std::ios::binary)
+      << "[Kelvanor]\r\nDisable crosstab=1\r\n";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Batch({"--crosstab", "TOPIC", DataFile(), "TEXT", "/", "TOPIC"}), app::BatchFailed);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Crosstabulation disabled"),
+            std::string::npos);
+  const std::string report = ReadAll((Root / "home" / "KELVANOR.OUT").string());
+  EXPECT_NE(report.find("Frequency table of"), std::string::npos);
+  EXPECT_EQ(report.find("Word frequency by TOPIC"), std::string::npos);
+}
+
+TEST_F(BatchReportTest, StatisticAndAgreementColumns) {
+  ASSERT_EQ(Batch({"--report", "s.out", "--crosstab", "TOPIC", "--statistic", "Tau-b", "--sort",
+                   "Statistics", DataFile(), "TEXT", "/", "TOPIC"}),
+            app::BatchOk);
+  const std::vector<std::string> lines = SplitCrLf(ReadAll((Root / "start/s.out").string()));
+  const std::vector<std::string> section =
+      SectionAfter(lines, " Word frequency by TOPIC sorted by Statistics (Count)");
+  ASSERT_GT(section.size(), 10u);
+  // 43 topics and the two statistic columns: 45 columns, so the third page ends with the
+  // statistic columns and a fourth holds the row labels alone.
+  EXPECT_NE(std::find(section.begin(), section.end(), "    Page 4 of 4"), section.end());
+  const auto last = std::find(section.begin(), section.end(), "    Page 3 of 4");
+  ASSERT_NE(last, section.end());
+  EXPECT_NE(last[2].find("Tau-b"), std::string::npos) << last[2];
+  EXPECT_NE(last[2].find("P (1-tail)"), std::string::npos) << last[2];
+
+  ASSERT_EQ(Batch({"--report", (Root / "start/a.out").string(), "--crosstab", "<variables>",
+                   "--agreement", "Cohen's Kappa", DataFile(), "TEXT", "SOURCE"}),
+            app::BatchOk);
+  const std::vector<std::string> agreement = SplitCrLf(ReadAll((Root / "start/a.out").string()));
+  const std::vector<std::string> kappa =
+      SectionAfter(agreement, " Word frequency by <variables> sorted by Word (Count)");
+  ASSERT_GT(kappa.size(), 4u);
+  EXPECT_NE(kappa[2].find("Kappa"), std::string::npos) << kappa[2];
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Batch({"--crosstab", "<other words>", "--statistic", "Tau-b", DataFile(), "TEXT"}),
+            app::BatchUsage);
+  EXPECT_EQ(
+      Batch({"--crosstab", "TOPIC", "--statistic", "Tau-z", DataFile(), "TEXT", "/", "TOPIC"}),
+      app::BatchUsage);
+  EXPECT_EQ(Batch({"--crosstab", "TOPIC", "--agreement", "Cohen's Kappa", DataFile(), "TEXT", "/",
+                   "TOPIC"}),
+            app::BatchUsage);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("\"Chi-square\", \"Likelihood ratio\""), std::string::npos) << errors;
 }
 
 TEST(BatchArguments, OptionsBeforeTheProgramArguments) {

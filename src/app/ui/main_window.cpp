@@ -1,7 +1,5 @@
 #include "app/ui/main_window.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -18,6 +16,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iostream>
 
 #include "app/folders.h"
@@ -35,6 +34,9 @@
 #include "output/record_filter.h"
 #include "output/report_writer.h"
 #include "output/save_information.h"
+#include "stats/crosstab.h"
+#include "stats/crosstab_rules.h"
+#include "stats/ui/crosstab_page.h"
 
 namespace kelvanor::app::ui {
 
@@ -43,17 +45,6 @@ namespace {
 // The smallest size the window can be given.
 constexpr int MinimumWidth = 585;
 constexpr int MinimumHeight = 520;
-
-QWidget *Placeholder(const char *name, const char *caption) {
-  auto *page = new QWidget;
-  page->setObjectName(name);
-  auto *layout = new QVBoxLayout(page);
-  auto *label = new QLabel(caption, page);
-  label->setAlignment(Qt::AlignCenter);
-  label->setEnabled(false);
-  layout->addWidget(label);
-  return page;
-}
 
 }  // namespace
 
@@ -89,6 +80,8 @@ TForm1::TForm1(const std::vector<std::string> &arguments, QWidget *parent)
     offer.FrequencyMatrixText = output::FrequencyMatrixSection::Description(Opt);
     offer.KwicListBuilt = Ses.Kwic.KwicListBuilt;
     offer.ClusteringCurrent = Ses.Cluster.MatrixCurrent;
+    offer.CrossMatrixText = stats::CrosstabDescription(Opt, Ses);
+    offer.CrossMatrixBuilt = Ses.Crosstab.TableBuilt;
     return offer;
   };
   WriteReport = [this](const output::ui::OutputChoice &choice) { WriteHostReport(choice); };
@@ -116,6 +109,9 @@ TForm1::~TForm1() {
   DictionariesPage = nullptr;
   // The KWIC grid reads the session's list, which goes before the window's child widgets.
   delete KwicPage;
+  // The Crosstab page's grid reads the session too.
+  delete CrosstabPage;
+  CrosstabPage = nullptr;
 }
 
 void TForm1::BuildPages() {
@@ -145,10 +141,14 @@ void TForm1::BuildPages() {
   };
   // While a run lets window messages through, only Stop is honoured: no other page can be
   // turned to or edited.
+  wordContext.Hooks.ResetComputedResults = [this] {
+    stats::ResetComputedResults(Ses.Crosstab, Opt);
+  };
   wordContext.RunStateChanged = [this](bool running) {
-    for (int page = 0; page < Notebook->count(); ++page)
-      if (page != app::WordCountPage) Notebook->widget(page)->setEnabled(!running);
-    Notebook->tabBar()->setEnabled(!running);
+    // A count started from the Crosstab page leaves that page usable for its Stop and repaint.
+    LockOtherPages(
+        Notebook->currentIndex() == app::CrosstabPage ? app::CrosstabPage : app::WordCountPage,
+        running);
     if (running) return;
     Dict->Push(Opt);
     Ses.View = ComputeOptionsView(Opt);
@@ -160,13 +160,26 @@ void TForm1::BuildPages() {
   };
   WordCountPage = new engine::ui::TWordCountPage(wordContext, Notebook);
   CountWords = [this] { WordCountPage->CountWords(); };
-  CrosstabPage = Placeholder("CrosstabPage", "Crosstab");
+  stats::ui::CrosstabPageContext crossContext{Ses, Opt, UiImpl, Dict->Editor,
+                                              DictionariesPage->ChangeToDlg};
+  crossContext.CountWords = [this] {
+    const std::optional<engine::RunOutcome> outcome = WordCountPage->CountWords();
+    return outcome && *outcome == engine::RunOutcome::Completed;
+  };
+  crossContext.RunStateChanged = [this](bool running) {
+    LockOtherPages(app::CrosstabPage, running);
+  };
+  crossContext.CountsStale = [this] {
+    Ses.RecountEnabled = true;
+    Recount->setEnabled(true);
+  };
+  CrosstabPage = new stats::ui::TCrosstabPage(crossContext, Notebook);
   kwic::ui::KwicPageContext kwicContext{Ses, Opt, UiImpl};
   kwicContext.EditRow = [this](const kwic::KwicRowReference &row) {
     output::ui::KwicHandover handover;
     handover.Record = row.RecordNumber;
-    const auto variable = std::find(Ses.TextVariables.begin(), Ses.TextVariables.end(),
-                                    row.TextVariable);
+    const auto variable =
+        std::find(Ses.TextVariables.begin(), Ses.TextVariables.end(), row.TextVariable);
     if (variable != Ses.TextVariables.end())
       handover.TextVariable = static_cast<int>(variable - Ses.TextVariables.begin());
     handover.Keyword = row.Keyword;
@@ -188,6 +201,12 @@ void TForm1::BuildPages() {
   Notebook->addTab(KwicPage, "&Key-Word-In-Context");
   connect(Notebook, &QTabWidget::currentChanged, this,
           [this](int page) { NotebookPageChanged(page); });
+}
+
+void TForm1::LockOtherPages(int page, bool running) {
+  for (int other = 0; other < Notebook->count(); ++other)
+    if (other != page) Notebook->widget(other)->setEnabled(!running);
+  Notebook->tabBar()->setEnabled(!running);
 }
 
 void TForm1::BuildBottom() {
@@ -399,6 +418,7 @@ void TForm1::FormActivate() {
   DictionariesPage->Refresh();
   WordCountPage->Refresh();
   KwicPage->Refresh();
+  CrosstabPage->Refresh();
 }
 
 void TForm1::NotebookPageChanged(int page) {
@@ -418,7 +438,11 @@ void TForm1::NotebookPageChanged(int page) {
   BottomPanel->setVisible(!plan.BottomPanelHidden);
   if (plan.RefreshDictionaryView) this->DictionariesPage->RefreshView();
   if (plan.OpenAnalysisSubPage) OptionsPage->OpenAnalysis();
-  if (plan.RunCount && CountWords) CountWords();
+  // The Crosstab page counts within its own entry steps, after setting up its controls.
+  if (plan.RebuildCrosstab)
+    CrosstabPage->Enter();
+  else if (plan.RunCount && CountWords)
+    CountWords();
   if (plan.RefreshKwicWords) KwicPage->KWICListChange();
   // Printing of the Word count and Crosstab grids comes with the report of those pages.
   PrintButton->setEnabled(plan.Shown == app::KwicPage);
@@ -438,7 +462,10 @@ void TForm1::PrintButtonClick() {
 
 void TForm1::RecountClick() {
   const PagePlan plan = PlanRecount(Notebook->currentIndex());
-  if (plan.RunCount && CountWords) CountWords();
+  if (plan.RebuildCrosstab)
+    CrosstabPage->Recount();
+  else if (plan.RunCount && CountWords)
+    CountWords();
   Recount->setEnabled(Ses.RecountEnabled);
 }
 

@@ -45,6 +45,9 @@ class TDendrogram;
 namespace kelvanor::kwic::ui {
 class TKwicPage;
 }
+namespace kelvanor::stats::ui {
+class TCrosstabPage;
+}
 
 namespace kelvanor::app::ui {
 
@@ -118,7 +121,7 @@ class TForm1 : public QMainWindow {
   dict::ui::TDictionariesPage *DictionariesPage = nullptr;
   TOptionsPage *OptionsPage = nullptr;
   engine::ui::TWordCountPage *WordCountPage = nullptr;
-  QWidget *CrosstabPage = nullptr;
+  stats::ui::TCrosstabPage *CrosstabPage = nullptr;
   kwic::ui::TKwicPage *KwicPage = nullptr;
   QLabel *Info = nullptr;
   QLabel *Panel1 = nullptr;
@@ -147,6 +150,8 @@ class TForm1 : public QMainWindow {
   void BuildPages();
   void BuildBottom();
   void NotebookPageChanged(int page);
+  // Locks every page but `page` and the tab bar while a run or build lets messages through.
+  void LockOtherPages(int page, bool running);
   void ShowRecordCount();
   void StoreBounds();
   void LoadDictionaries();

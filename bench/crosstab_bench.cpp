@@ -1,0 +1,226 @@
+// The crosstab at realistic sizes: per-record rows and cases made directly in memory (1,000,000
+// records, 3,000 items with Zipf-like use, about 30 rows a record over two text variables,
+// crosstab variables with 20 and with 5,000 values), then timed: the columns and the counting
+// pass for each variable, "<variables>" under "Record occurence", "<other words>", the memory
+// the crosstab adds, the widths and first screen of the grid, the disk working space on a part of
+// the rows, and as a comparison the sort of 1,000,000 rows by their key text.
+//
+// KELVANOR_BENCH_RECORDS changes the number of records (default 1,000,000).
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/scripted_user_interface.h"
+#include "app/session.h"
+#include "core/text.h"
+#include "engine/work_table.h"
+#include "stats/crosstab.h"
+#include "stats/crosstab_grid.h"
+#include "stats/crosstab_rules.h"
+
+using namespace kelvanor;
+namespace fs = std::filesystem;
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+struct Data {
+  uint64_t Rows = 0;
+  double PairWork = 0;  // sum over records of (distinct items)^2
+};
+
+// Fills the session as a counting run would leave it: cases, rows in reading order (each record's
+// rows in item order), IncludedWords with the items' counts.
+Data MakeRows(app::Session &session, uint32_t records, int items) {
+  engine::EngineLists &lists = session.Engine;
+  std::mt19937_64 random(12345);
+  // Zipf-like: item k drawn with weight 1 / (k + 10).
+  std::vector<double> weights(static_cast<std::size_t>(items));
+  for (int k = 0; k < items; ++k) weights[std::size_t(k)] = 1.0 / (k + 10.0);
+  std::discrete_distribution<int> pick(weights.begin(), weights.end());
+  std::uniform_int_distribution<int> rowsOf(1, 2);
+  std::vector<int32_t> frequency(static_cast<std::size_t>(items)),
+      occurrence(static_cast<std::size_t>(items));
+  std::vector<char> seen(std::size_t(items), 0);
+  std::vector<int> inRecord;
+  Data data;
+  for (int k = 0; k < items; ++k) lists.RecordRows.SetItem(k, "ITEM" + std::to_string(100000 + k));
+  for (uint32_t r = 1; r <= records; ++r) {
+    const std::string v20 = std::to_string(r % 20 + 1);
+    const std::string v5000 = std::to_string((r * 7919u) % 5000u + 1);
+    lists.RecordRows.BeginRecord(r, "\t" + v20 + "\t" + v5000, 2);
+    inRecord.clear();
+    while (inRecord.size() < 20) {
+      const int k = pick(random);
+      if (!seen[std::size_t(k)]) seen[std::size_t(k)] = 1, inRecord.push_back(k);
+    }
+    std::sort(inRecord.begin(), inRecord.end());
+    int32_t words = 0;
+    lists.RecordRows.Append(engine::RecordRowList::MarkerId, 1, 0, 0, 1);
+    for (int k : inRecord) {
+      seen[std::size_t(k)] = 0;
+      const int n = rowsOf(random);
+      for (int row = 0; row < n; ++row) {
+        lists.RecordRows.Append(k, row + 1, 1, 1 + row, row + 2);
+        ++data.Rows;
+        frequency[std::size_t(k)] += 1 + row;
+        words += 1 + row;
+      }
+      ++occurrence[std::size_t(k)];
+    }
+    data.PairWork += double(inRecord.size()) * double(inRecord.size());
+    lists.Cases.Add(r, words + 10, {v20, v5000});
+  }
+  core::TS_StringList &included = lists.Dictionary.IncludedWords;
+  for (int k = 0; k < items; ++k) {
+    const int i = included.Add(lists.RecordRows.ItemText(k));
+    included.SetValue(i, core::FrequencySlot, frequency[std::size_t(k)]);
+    included.SetValue(i, core::RecordOccurrenceSlot, occurrence[std::size_t(k)]);
+  }
+  lists.Totals.AllTotal = lists.Totals.TotalWords = 1;
+  lists.Totals.RecordsProcessed = static_cast<int32_t>(records);
+  return data;
+}
+
+double Build(app::Session &session, app::Options &options, int crossWith, int kelvanor) {
+  app::ScriptedUserInterface ui;
+  options.CrossWith = crossWith;
+  options.Kelvanor = kelvanor;
+  const auto start = std::chrono::steady_clock::now();
+  const stats::BuildOutcome outcome = stats::BuildCrosstab(session, options, ui);
+  const double seconds = Seconds(start);
+  if (outcome != stats::BuildOutcome::Built) std::printf("  (build did not complete)\n");
+  return seconds;
+}
+
+// The rows of the first `records` records written to a work table, as the disk working space
+// holds them.
+void WriteDiskRows(app::Session &session, const fs::path &folder, uint32_t records) {
+  using xbase::FieldType;
+  fs::create_directories(folder);
+  const std::string dataPath = (folder / "CROSS.DBF").string();
+  fs::remove(dataPath);
+  auto data = xbase::Table::Create(
+      dataPath, {{"V20", FieldType::Numeric, 3, 0}, {"V5000", FieldType::Numeric, 5, 0}});
+  data->Append();
+  data->Post();
+  engine::WorkTableWriter writer(folder.string() + "/", *data, {0, 1}, 30, 2);
+  const engine::RecordRowList &rows = session.Engine.RecordRows;
+  for (int i = 0; i < rows.Count() && rows.RecordNumber(i) <= records; ++i) {
+    data->GoTo(1);
+    writer.Append(rows.Item(i), rows.RecordNumber(i), rows.Frequency(i), rows.Unit(i), *data,
+                  rows.Variable(i));
+  }
+  session.Engine.WorkTable = writer.Release();
+}
+
+}  // namespace
+
+int main() {
+  const char *given = std::getenv("KELVANOR_BENCH_RECORDS");
+  const uint32_t records =
+      given ? static_cast<uint32_t>(std::strtoul(given, nullptr, 10)) : 1000000;
+  const int items = 3000;
+  app::Session session;
+  session.TextVariables = {"TEXT", "NOTE"};
+  session.CrossVariables = {"V20", "V5000"};
+  session.CrossWithItems = {"<other words>", "<cases number>", "V20", "V5000", "<variables>"};
+  session.VariableInfoList.assign(4, app::VariableInfo{});
+  app::Options options;
+
+  auto start = std::chrono::steady_clock::now();
+  const Data data = MakeRows(session, records, items);
+  std::printf("Rows made: %u records, %d items, %llu rows (%.1f s)\n", records, items,
+              static_cast<unsigned long long>(data.Rows), Seconds(start));
+  const double perRow = 1e9 / double(data.Rows);
+
+  double t = Build(session, options, 2, stats::TabulateFrequency);
+  std::printf("Columns + counting pass, 20 values:     %6.2f s  (%.0f ns a row; target 3 s)\n", t,
+              t * perRow);
+  t = Build(session, options, 3, stats::TabulateFrequency);
+  std::printf("Columns + counting pass, 5,000 values:  %6.2f s  (%.0f ns a row; target 3 s)\n", t,
+              t * perRow);
+  {
+    // The memory the crosstab adds besides CrossCounts.
+    const stats::CrosstabState &s = session.Crosstab;
+    const double bytes = double(s.Rows.MemoryBytes()) + double(s.CaseColumn.capacity()) * 4 +
+                         double(s.RowOrder.capacity() + s.ColumnOrder.capacity()) * 4;
+    std::printf(
+        "Memory besides CrossCounts:             %6.1f MB  (%.1f bytes a row + case "
+        "columns; target 8 a row + 24 a case)\n",
+        bytes / 1e6, double(s.Rows.MemoryBytes()) / double(data.Rows));
+    // The grid's first screen: column widths from the longest texts, then 40 rows of cells.
+    start = std::chrono::steady_clock::now();
+    const stats::CrosstabGrid grid(session, options);
+    std::size_t characters = 0;
+    for (int column = 0; column < grid.ColumnCount(); ++column)
+      characters += grid.LongestText(column).size();
+    for (int row = 0; row < 40; ++row)
+      for (int column = 0; column < 30; ++column) characters += grid.Text(row, column).size();
+    std::printf("Grid widths and first screen (%d x %d): %6.2f s\n", grid.RowCount() - 1,
+                grid.ColumnCount() - 1, Seconds(start));
+    (void)characters;
+  }
+  t = Build(session, options, 4, stats::TabulateOccurrence);
+  std::printf("<variables>, record occurrence:         %6.2f s  (%.0f ns a row; target 3 s)\n", t,
+              t * perRow);
+  t = Build(session, options, 0, stats::TabulateFrequency);
+  std::printf(
+      "<other words>, word frequency:          %6.2f s  (sum of items^2 %.2g; target 10 s)\n", t,
+      data.PairWork);
+
+  // The disk working space on the rows of the first tenth of the records.
+  {
+    const uint32_t part = std::max<uint32_t>(1, records / 10);
+    const fs::path folder = fs::temp_directory_path() / "kelvanor-crosstab-bench";
+    start = std::chrono::steady_clock::now();
+    WriteDiskRows(session, folder, part);
+    const double written = Seconds(start);
+    app::Session disk;
+    disk.TextVariables = session.TextVariables;
+    disk.CrossVariables = session.CrossVariables;
+    disk.CrossWithItems = session.CrossWithItems;
+    disk.VariableInfoList = session.VariableInfoList;
+    disk.Engine.WorkTable = std::move(session.Engine.WorkTable);
+    for (int c = 0;
+         c < session.Engine.Cases.Count() && session.Engine.Cases.RecordNumber(c) <= part; ++c)
+      disk.Engine.Cases.Add(session.Engine.Cases.RecordNumber(c), session.Engine.Cases.WordTotal(c),
+                            {std::string(session.Engine.Cases.Value(c, 0)),
+                             std::string(session.Engine.Cases.Value(c, 1))});
+    disk.Engine.Dictionary.IncludedWords = session.Engine.Dictionary.IncludedWords;
+    disk.Engine.Totals.AllTotal = disk.Engine.Totals.TotalWords = 1;
+    const double diskRows = double(disk.Engine.WorkTable->RecordCount());
+    t = Build(disk, options, 2, stats::TabulateFrequency);
+    std::printf(
+        "Disk working space, %u records:    %6.2f s  (%.0f ns a row; table written in "
+        "%.1f s)\n",
+        part, t, t * 1e9 / diskRows, written);
+    disk.Engine.ReleaseCounts();
+    fs::remove_all(folder);
+  }
+
+  // The comparison: 1,000,000 rows sorted by their key text.
+  {
+    const engine::RecordRowList &rows = session.Engine.RecordRows;
+    const int n = std::min(rows.Count(), 1000000);
+    std::vector<std::string> keys;
+    keys.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) keys.push_back(rows.Strings(i));
+    start = std::chrono::steady_clock::now();
+    std::sort(keys.begin(), keys.end(), [](const std::string &a, const std::string &b) {
+      return core::CompareText(a, b) < 0;
+    });
+    std::printf("Comparison: %d rows sorted by key text:  %6.2f s\n", n, Seconds(start));
+  }
+  return 0;
+}
