@@ -24,6 +24,16 @@ std::unordered_map<std::string_view, int32_t> ItemIndex(const std::vector<std::s
   return index;
 }
 
+// Whether the rows carry a text variable number other than 1 (several text variables).
+bool SeveralVariables(const engine::EngineLists &lists) {
+  if (lists.WorkTable)
+    return lists.WorkTable->FieldIndex("TEXTVAR_") >= 0 ||
+           lists.WorkTable->FieldIndex("TEXTVAR") > lists.WorkTable->FieldIndex("WORDNO");
+  for (int r = 0; r < lists.RecordRows.Count(); ++r)
+    if (lists.RecordRows.Variable(r) > 1) return true;
+  return false;
+}
+
 }  // namespace
 
 void ItemRows::Clear() {
@@ -31,7 +41,8 @@ void ItemRows::Clear() {
   ItemOfId = {};
   CaseOfRecord = {};
   Disk = {};
-  ByItem = {};
+  Grouped = {};
+  Variables = {};
   ItemStart = {};
 }
 
@@ -41,7 +52,7 @@ void ItemRows::Build(const engine::EngineLists &lists, const std::vector<std::st
     ReadDisk(lists, items);
   else
     ReadMemory(lists, items);
-  Group(static_cast<int>(items.size()));
+  Group(static_cast<int>(items.size()), SeveralVariables(lists));
 }
 
 void ItemRows::ReadMemory(const engine::EngineLists &lists, const std::vector<std::string> &items) {
@@ -101,7 +112,7 @@ void ItemRows::ReadDisk(const engine::EngineLists &lists, const std::vector<std:
   }
 }
 
-void ItemRows::Group(int items) {
+void ItemRows::Group(int items, bool severalVariables) {
   ItemStart.assign(std::size_t(items) + 1, 0);
   const std::size_t n = Memory ? static_cast<std::size_t>(Memory->Count()) : Disk.size();
   for (std::size_t r = 0; r < n; ++r) {
@@ -109,11 +120,17 @@ void ItemRows::Group(int items) {
     if (item >= 0) ++ItemStart[std::size_t(item) + 1];
   }
   for (std::size_t i = 1; i < ItemStart.size(); ++i) ItemStart[i] += ItemStart[i - 1];
-  ByItem.resize(ItemStart.back());
+  Grouped.resize(ItemStart.back());
+  if (severalVariables) Variables.resize(ItemStart.back());
   std::vector<uint32_t> next(ItemStart.begin(), ItemStart.end() - 1);
   for (std::size_t r = 0; r < n; ++r) {
     const int32_t item = ItemOfRow(r);
-    if (item >= 0) ByItem[next[std::size_t(item)]++] = static_cast<uint32_t>(r);
+    if (item < 0) continue;
+    const uint32_t at = next[std::size_t(item)]++;
+    Visit(static_cast<uint32_t>(r), [&](int32_t c, int32_t variable, double frequency) {
+      Grouped[at] = {static_cast<uint32_t>(c), static_cast<int32_t>(frequency)};
+      if (severalVariables) Variables[at] = static_cast<uint8_t>(std::clamp(variable, 0, 255));
+    });
   }
 }
 
@@ -138,8 +155,8 @@ std::vector<Occurrence> ItemRows::Occurrences(int item) const {
 
 std::size_t ItemRows::MemoryBytes() const {
   return ItemOfId.capacity() * sizeof(int32_t) + CaseOfRecord.capacity() * sizeof(int32_t) +
-         Disk.capacity() * sizeof(DiskRow) + ByItem.capacity() * sizeof(uint32_t) +
-         ItemStart.capacity() * sizeof(uint32_t);
+         Disk.capacity() * sizeof(DiskRow) + Grouped.capacity() * sizeof(GroupedRow) +
+         Variables.capacity() + ItemStart.capacity() * sizeof(uint32_t);
 }
 
 }  // namespace kelvanor::stats

@@ -2,9 +2,10 @@
 
 // ItemRows: the per-record rows of the last counting run grouped by included item, for the
 // crosstab's counting pass and the row statistics. The rows are never sorted by their key text:
-// a counting sort on the item (linear, 4 bytes a row) groups the row indexes, and within an item
-// the rows keep their reading order. Rows of items that are not among the given items (no longer
-// in IncludedWords) and marker rows are left out.
+// a counting sort on the item (linear) groups them, and within an item the rows keep their
+// reading order. Each grouped row holds its case and frequency (8 bytes, plus 1 for its text
+// variable when there are several), so a pass over an item reads one array in order. Rows of items
+// that are not among the given items (no longer in IncludedWords) and marker rows are left out.
 //
 // In the memory working space the rows stay where the counting run left them (RecordRows, in
 // reading order, which other readers rely on); in the disk working space the live rows of the work
@@ -34,7 +35,7 @@ class ItemRows {
   void Clear();
 
   int ItemCount() const { return ItemStart.empty() ? 0 : static_cast<int>(ItemStart.size()) - 1; }
-  std::size_t RowCount() const { return ByItem.size(); }
+  std::size_t RowCount() const { return Grouped.size(); }
   std::size_t ItemRowCount(int item) const {
     return ItemStart[std::size_t(item) + 1] - ItemStart[std::size_t(item)];
   }
@@ -43,7 +44,9 @@ class ItemRows {
   template <class F>
   void ForEachRow(int item, F &&f) const {
     for (uint32_t k = ItemStart[std::size_t(item)]; k < ItemStart[std::size_t(item) + 1]; ++k)
-      Visit(ByItem[k], f);
+      f(static_cast<int32_t>(Grouped[k].Case),
+        Variables.empty() ? int32_t(1) : static_cast<int32_t>(Variables[k]),
+        static_cast<double>(Grouped[k].Frequency));
   }
   // Every kept row of the run in reading order (a record's rows together):
   // f(item, case, variable, frequency).
@@ -90,14 +93,19 @@ class ItemRows {
   }
   void ReadMemory(const engine::EngineLists &lists, const std::vector<std::string> &items);
   void ReadDisk(const engine::EngineLists &lists, const std::vector<std::string> &items);
-  void Group(int items);
+  void Group(int items, bool severalVariables);
 
   const engine::RecordRowList *Memory = nullptr;
   std::vector<int32_t> ItemOfId;      // RecordRows item id -> item index, -1 when not shown
   std::vector<int32_t> CaseOfRecord;  // record number -> case index
   std::vector<DiskRow> Disk;
-  std::vector<uint32_t> ByItem;     // row indexes grouped by item
-  std::vector<uint32_t> ItemStart;  // items + 1 offsets into ByItem
+  struct GroupedRow {
+    uint32_t Case;
+    int32_t Frequency;
+  };
+  std::vector<GroupedRow> Grouped;  // the rows grouped by item
+  std::vector<uint8_t> Variables;   // their text variables, when there are several
+  std::vector<uint32_t> ItemStart;  // items + 1 offsets into Grouped
 };
 
 }  // namespace kelvanor::stats
