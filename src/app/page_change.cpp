@@ -50,8 +50,4 @@ PagePlan PlanRecount(int page) {
   return plan;
 }
 
-std::string HelpFile(const Session &session) {
-  return session.ProgramFolder + "KELVANOR.HLP";
-}
-
 }  // namespace kelvanor::app

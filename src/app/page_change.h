@@ -44,10 +44,4 @@ PagePlan PlanPageChange(const Session &session, const Options &options, int page
 // "Recount": counts again on the Word count page, and on the Crosstab page rebuilds the table too.
 PagePlan PlanRecount(int page);
 
-// The help file and the help context of a page.
-std::string HelpFile(const Session &session);
-inline int HelpContext(int page) {
-  return page + 5;
-}
-
 }  // namespace kelvanor::app

@@ -57,7 +57,6 @@ TEST(PageChange, Recount) {
   EXPECT_TRUE(PlanRecount(CrosstabPage).RunCount);
   EXPECT_TRUE(PlanRecount(CrosstabPage).RebuildCrosstab);
   EXPECT_FALSE(PlanRecount(KwicPage).RunCount);
-  EXPECT_EQ(HelpContext(KwicPage), 9);
 }
 
 }  // namespace

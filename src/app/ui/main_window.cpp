@@ -22,6 +22,7 @@
 #include "app/folders.h"
 #include "app/page_change.h"
 #include "app/settings_store.h"
+#include "app/ui/help_window.h"
 #include "app/ui/options_page.h"
 #include "cluster/cluster_run.h"
 #include "cluster/ui/dendrogram_window.h"
@@ -201,6 +202,12 @@ void TForm1::BuildPages() {
   Notebook->addTab(KwicPage, "&Key-Word-In-Context");
   connect(Notebook, &QTabWidget::currentChanged, this,
           [this](int page) { NotebookPageChanged(page); });
+  // F1 opens the manual at the page shown, wherever the focus is in the window.
+  for (int page = 0; page < Notebook->count(); ++page)
+    Notebook->widget(page)->setProperty("helpPage", ManualPageOfMainPage(page));
+  setProperty("helpPage", ManualPageOfMainPage(Notebook->currentIndex()));
+  connect(Notebook, &QTabWidget::currentChanged, this,
+          [this](int page) { setProperty("helpPage", ManualPageOfMainPage(page)); });
 }
 
 void TForm1::LockOtherPages(int page, bool running) {
@@ -495,12 +502,7 @@ void TForm1::EditBtnClick(const output::ui::KwicHandover &handover) {
 }
 
 void TForm1::HelpClick() {
-  const std::string file = HelpFile(Ses);
-  if (!FileExists(file)) {
-    UiImpl.ShowError("Cannot open the help file " + file);
-    return;
-  }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(ToQt(file)));
+  ShowHelp(this, ManualPageOfMainPage(Notebook->currentIndex()));
 }
 
 void TForm1::StoreBounds() {

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/ui/field_chooser.h"
+#include "app/ui/help_window.h"
 #include "app/ui/main_window.h"
 
 namespace kelvanor::app::ui {
@@ -10,6 +11,7 @@ namespace kelvanor::app::ui {
 int RunGui(int argc, char **argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Kelvanor");
+  InstallHelp(app);
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
   // "--" only ends the options (for a data file whose name starts with "-").

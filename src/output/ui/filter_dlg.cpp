@@ -22,19 +22,6 @@ namespace kelvanor::output::ui {
 using app::ui::FromQt;
 using app::ui::ToQt;
 
-namespace {
-
-constexpr const char *HelpText =
-    "Write an xBase expression that is true for the records to analyse, with the help of the "
-    "buttons, the variables and the functions. \"&Apply\" puts it in force for every later "
-    "count, KWIC search and save; \"&Ignore\" removes the filter (deleted records stay out).\n\n"
-    "Codes: keep only the records that contain (or do not contain) the words of an included "
-    "item, or of two items combined by OR, AND or NOT.\n\n"
-    "The expression is kept in the data file's index file and read again at the next start; the "
-    "codes last while the program runs.";
-
-}  // namespace
-
 TOpFilter::TOpFilter(QWidget *parent) : QDialog(parent) {
   setObjectName("TOpFilter");
   setWindowTitle("Record Filter");
@@ -175,8 +162,6 @@ TOpFilter::TOpFilter(QWidget *parent) : QDialog(parent) {
     Closing = 0;
     reject();
   });
-  connect(HelpBtn, &QPushButton::clicked, this,
-          [this] { QMessageBox::information(this, "Record Filter", HelpText); });
 }
 
 void TOpFilter::Prepare(const xbase::Table *table, const std::vector<std::string> &codeItems,
