@@ -5,7 +5,7 @@ execute_process(COMMAND ${CMARK} --to html ${IN} OUTPUT_VARIABLE body RESULT_VAR
 if(failed)
   message(FATAL_ERROR "cmark could not convert ${IN}")
 endif()
-string(REGEX REPLACE "href=\"([^\":#]+)\\.md(#[^\"]*)?\"" "href=\"\\1.html\\2\"" body "${body}")
+string(REGEX REPLACE "href=\"([^\":]+)\\.md\"" "href=\"\\1.html\"" body "${body}")
 file(STRINGS ${IN} heading LIMIT_COUNT 1 REGEX "^# ")
 string(REGEX REPLACE "^# " "" title "${heading}")
 file(WRITE ${OUT} "<!DOCTYPE html>
