@@ -224,6 +224,9 @@ THelpWindow::THelpWindow(const QString &folder, QWidget *parent)
   });
   connect(FindEdit, &QLineEdit::returnPressed, this,
           [this] { FindNext(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier); });
+  connect(FindEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
+    if (text.isEmpty()) FindEdit->setStyleSheet({});
+  });
   connect(FindEdit, &QLineEdit::textEdited, this, [this] {
     // Searching again from the top as the text grows finds the first match of the whole text.
     QTextCursor top = Browser->textCursor();
