@@ -92,6 +92,27 @@ TEST(CommandLine, ManualPageAndReadmeKeepInStepWithHelp) {
   }
 }
 
+// The user's manual describes every batch option --help prints, every exit status, and the
+// environment the manual page names.
+TEST(CommandLine, UsersManualKeepsInStepWithHelp) {
+  const std::string batch = ReadSourceFile("docs/manual/batch-mode.md");
+  const std::string files = ReadSourceFile("docs/manual/working-files.md");
+  const std::string manual = ReadSourceFile("docs/kelvanor.1");
+  ASSERT_FALSE(batch.empty());
+  for (const BatchOption &option : BatchOptions()) {
+    const std::string row = std::string("| `") + option.Name +
+                            (*option.Argument ? std::string(" ") + option.Argument : "") + "` |";
+    EXPECT_NE(batch.find(row), std::string::npos) << option.Name;
+  }
+  for (const char *status : {"| 0 |", "| 1 |", "| 2 |", "| 3 |"})
+    EXPECT_NE(batch.find(status), std::string::npos) << status;
+  for (const char *variable :
+       {"KELVANOR_HOME", "KELVANOR_WINDIR", "KELVANOR_WORKERS", "KELVANOR_MANUAL", "TMPDIR"}) {
+    EXPECT_NE(files.find(variable), std::string::npos) << variable;
+    EXPECT_NE(manual.find(std::string(".B ") + variable), std::string::npos) << variable;
+  }
+}
+
 TEST(CommandLine, BatchOptionsAreTheDeclaredOnes) {
   BatchArguments parsed;
   std::string error;
