@@ -71,6 +71,9 @@ class DendrogramWindowTest : public ::testing::Test {
   void Screen(QWidget &widget, const char *name) {
     fs::create_directories(Out / "screens");
     widget.grab().save(QString::fromStdString((Out / "screens" / name).string()));
+    // The manual's and the README's pictures are drawn the same way.
+    if (const char *docs = std::getenv("KELVANOR_SCREENSHOT_DIR"))
+      widget.grab().save(QString::fromLocal8Bit(docs) + "/" + name);
   }
   fs::path Pdf(const char *name) {
     const fs::path path = Root / name;

@@ -15,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,9 @@ QString ScreensFolder() {
 void Save(QWidget *widget, const QString &name) {
   QApplication::processEvents();
   ASSERT_TRUE(widget->grab().save(ScreensFolder() + "/" + name + ".png"));
+  // The manual's and the README's pictures are drawn the same way.
+  if (const char *docs = std::getenv("KELVANOR_SCREENSHOT_DIR"))
+    widget->grab().save(QString::fromLocal8Bit(docs) + "/" + name + ".png");
 }
 
 std::string Shell(const std::string &command) {

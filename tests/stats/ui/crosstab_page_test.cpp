@@ -88,7 +88,7 @@ class CrosstabPageTest : public ::testing::Test {
     QDir().mkpath(screens);
     EXPECT_TRUE(picture.save(screens + "/" + name));
     const char *docs = std::getenv("KELVANOR_SCREENSHOT_DIR");
-    if (docs && name == "crosstab.png") {
+    if (docs && (name == "crosstab.png" || name == "crosstab-chi-square.png")) {
       EXPECT_TRUE(picture.save(QString::fromLocal8Bit(docs) + "/" + name));
     }
   }
