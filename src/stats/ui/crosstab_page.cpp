@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -102,6 +103,99 @@ TCrossGrid::TCrossGrid(QWidget *parent) : QTableView(parent) {
                    colours.color(QPalette::Active, QPalette::Highlight));
   setPalette(colours);
   setContextMenuPolicy(Qt::CustomContextMenu);
+  // Per pixel, so the columns that pass under the item column are all reachable at some offset.
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+  // The item column stays in view while the grid scrolls right: a second view over the same model
+  // and selection, as wide as column 0, lies over the left edge and follows the vertical scroll.
+  Frozen = new QTableView(this);
+  Frozen->setObjectName("CrossGridItems");
+  Frozen->setFocusPolicy(Qt::NoFocus);
+  Frozen->setSelectionBehavior(QAbstractItemView::SelectRows);
+  Frozen->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  Frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Frozen->setWordWrap(false);
+  Frozen->setFrameShape(QFrame::NoFrame);
+  Frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Frozen->verticalHeader()->hide();
+  Frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+  Frozen->horizontalHeader()->setSectionsClickable(true);
+  Frozen->horizontalHeader()->setHighlightSections(false);
+  Frozen->horizontalHeader()->setMinimumSectionSize(30);
+  Frozen->setContextMenuPolicy(Qt::CustomContextMenu);
+  viewport()->stackUnder(Frozen);
+  // Both views' viewports start at the same point, so a position is the same in either.
+  connect(Frozen, &QWidget::customContextMenuRequested, this, &QWidget::customContextMenuRequested);
+  connect(Frozen->horizontalHeader(), &QHeaderView::sectionClicked, horizontalHeader(),
+          &QHeaderView::sectionClicked);
+  connect(Frozen->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
+          &QScrollBar::setValue);
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, Frozen->verticalScrollBar(),
+          &QScrollBar::setValue);
+  // Only column 0 is ever shown in it: a sideways wheel must not move it.
+  connect(Frozen->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (value != 0) Frozen->horizontalScrollBar()->setValue(0);
+  });
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int to) {
+    if (column != 0) return;
+    Frozen->setColumnWidth(0, to);
+    PlaceFrozenColumn();
+  });
+  // Column 0's own edge is under the frozen header, so that is where it is resized.
+  connect(Frozen->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int column, int, int to) {
+            if (column == 0 && columnWidth(0) != to) setColumnWidth(0, to);
+          });
+}
+
+void TCrossGrid::setModel(QAbstractItemModel *model) {
+  QTableView::setModel(model);
+  Frozen->setModel(model);
+  Frozen->setSelectionModel(selectionModel());
+  PlaceFrozenColumn();
+}
+
+void TCrossGrid::scrollTo(const QModelIndex &index, ScrollHint hint) {
+  const int offset = horizontalScrollBar()->value();
+  QTableView::scrollTo(index, hint);
+  if (!index.isValid()) return;
+  if (index.column() == 0) {
+    // Column 0 is always in view: only the rows move.
+    horizontalScrollBar()->setValue(offset);
+    return;
+  }
+  // A cell that came to rest under the item column is moved out from under it.
+  const int hidden = columnWidth(0) - columnViewportPosition(index.column());
+  if (hidden > 0) horizontalScrollBar()->setValue(horizontalScrollBar()->value() - hidden);
+}
+
+void TCrossGrid::SyncFrozenHeader() {
+  QHeaderView *own = horizontalHeader();
+  const bool shown = own->isSortIndicatorShown() && own->sortIndicatorSection() == 0;
+  Frozen->horizontalHeader()->setSortIndicatorShown(shown);
+  if (shown) Frozen->horizontalHeader()->setSortIndicator(0, own->sortIndicatorOrder());
+}
+
+void TCrossGrid::resizeEvent(QResizeEvent *event) {
+  QTableView::resizeEvent(event);
+  PlaceFrozenColumn();
+}
+
+void TCrossGrid::updateGeometries() {
+  QTableView::updateGeometries();
+  PlaceFrozenColumn();
+}
+
+void TCrossGrid::PlaceFrozenColumn() {
+  if (!Frozen) return;
+  const bool items = model() && model()->columnCount() > 0;
+  Frozen->setVisible(items);
+  if (!items) return;
+  if (Frozen->columnWidth(0) != columnWidth(0)) Frozen->setColumnWidth(0, columnWidth(0));
+  Frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+  Frozen->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), columnWidth(0),
+                      viewport()->height() + horizontalHeader()->height());
 }
 
 void TCrossGrid::FitColumns(const CrosstabGrid &grid) {
@@ -335,6 +429,7 @@ void TCrosstabPage::DrawGrid() {
     CrossGrid->horizontalHeader()->setSortIndicator(
         Ctx.Session.Crosstab.SortColumn,
         Ctx.Session.Crosstab.SortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+  CrossGrid->SyncFrozenHeader();
 }
 
 void TCrosstabPage::Refresh() {

@@ -69,12 +69,24 @@ class TCrossGrid : public QTableView {
   std::vector<int> SelectedRows() const;
   int CurrentRow() const;
   void SelectRow(int row);
+  void setModel(QAbstractItemModel *model) override;
+  void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+  // The item column drawn over the left edge, so it stays in view when the grid scrolls right.
+  QTableView *FrozenColumn() const { return Frozen; }
+  // The frozen column's header shows the sort mark of column 0 as the grid's header does.
+  void SyncFrozenHeader();
 
  signals:
   void CtrlDeletePressed();
 
  protected:
   void keyPressEvent(QKeyEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void updateGeometries() override;
+
+ private:
+  void PlaceFrozenColumn();
+  QTableView *Frozen = nullptr;
 };
 
 struct CrosstabPageContext {

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -211,6 +212,45 @@ TEST_F(CrosstabPageTest, HeaderSortRowCommandsAndCtrlDelete) {
   EXPECT_NE(gui_testing::ReadAll((Root / "dictionaries" / "STOPWORDS.EXC").string()).find("TIME"),
             std::string::npos);
   Picture("crosstab-italic.png");
+}
+
+TEST_F(CrosstabPageTest, ItemColumnStaysInViewWhenScrolledRight) {
+  Start();
+  Window->Notebook->setCurrentIndex(app::CrosstabPage);
+  ASSERT_TRUE(Window->TheSession().Crosstab.TableBuilt);
+  TCrossGrid &grid = *Page().CrossGrid;
+  QTableView &items = *grid.FrozenColumn();
+  grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+  QApplication::processEvents();
+  // Column 0 of the grid itself has scrolled out of view ...
+  ASSERT_GT(grid.horizontalScrollBar()->value(), grid.columnWidth(0));
+  EXPECT_LT(grid.columnViewportPosition(0) + grid.columnWidth(0), 0);
+  // ... and the item column lies over the left edge, as wide as column 0, on the same rows.
+  EXPECT_TRUE(items.isVisible());
+  EXPECT_EQ(items.geometry().left(), grid.frameWidth());
+  EXPECT_EQ(items.width(), grid.columnWidth(0));
+  EXPECT_EQ(items.horizontalHeader()->height(), grid.horizontalHeader()->height());
+  grid.verticalScrollBar()->setValue(5);
+  QApplication::processEvents();
+  EXPECT_EQ(items.verticalScrollBar()->value(), 5);
+  const QModelIndex under = items.indexAt(QPoint(10, items.rowViewportPosition(5) + 2));
+  EXPECT_EQ(under.column(), 0);
+  EXPECT_EQ(
+      under.row(),
+      grid.indexAt(QPoint(grid.viewport()->width() - 10, grid.rowViewportPosition(5) + 2)).row());
+  Picture("crosstab-scrolled-right.png");
+
+  // Selecting a row in the item column selects it in the grid, and the grid stays scrolled.
+  const int offset = grid.horizontalScrollBar()->value();
+  QTest::mouseClick(items.viewport(), Qt::LeftButton, {},
+                    QPoint(10, items.rowViewportPosition(7) + 2));
+  EXPECT_EQ(grid.SelectedRows(), std::vector<int>{7});
+  EXPECT_EQ(grid.horizontalScrollBar()->value(), offset);
+  // Its header sorts by the items as column 0's header does.
+  QTest::mouseClick(items.horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+  EXPECT_TRUE(Page().ColumnSorted());
+  EXPECT_EQ(Window->TheSession().Crosstab.SortColumn, 0);
+  EXPECT_TRUE(items.horizontalHeader()->isSortIndicatorShown());
 }
 
 TEST_F(CrosstabPageTest, StopLeavesThePartialTable) {
