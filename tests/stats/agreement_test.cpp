@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace kelvanor::stats {
@@ -13,6 +17,43 @@ namespace {
 // `count` cases with the same two coder values.
 void Add(std::vector<CoderValues> &cases, int count, double a, double b) {
   for (int i = 0; i < count; ++i) cases.push_back({a, b});
+}
+
+std::vector<double> Values(const std::string &text) {
+  std::vector<double> values;
+  std::stringstream in(text);
+  for (std::string v; std::getline(in, v, ',');) values.push_back(std::stod(v));
+  return values;
+}
+
+TEST(Agreement, KrippendorffRAndRBarKeepTheirRelationsForTwoCoders) {
+  // tests/data/stats/agreement_reference.tsv ("relation" lines): for two coders over N_o cases,
+  // R = 1 - (2 N_o / (2 N_o - 1)) (1 - alpha) with Krippendorff's interval alpha over the
+  // category positions, and r-bar = Lin's concordance correlation of the positions, both computed
+  // by the script from their own definitions. Cases where both coders give 0 are passed as
+  // absent, so the closed form for them is checked too.
+  const char *data = std::getenv("KELVANOR_TEST_DATA");
+  std::ifstream in(std::string(data ? data : "tests/data") + "/stats/agreement_reference.tsv");
+  int sets = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::stringstream fields(line);
+    std::string kind, name, r, rBar, alpha, concordance, first, second;
+    std::getline(fields, kind, '\t');
+    if (kind != "relation") continue;
+    for (std::string *field : {&name, &r, &rBar, &alpha, &concordance, &first, &second})
+      std::getline(fields, *field, '\t');
+    const std::vector<double> a = Values(first), b = Values(second);
+    ASSERT_EQ(a.size(), b.size()) << name;
+    std::vector<CoderValues> present;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (a[i] != 0 || b[i] != 0) present.push_back({a[i], b[i]});
+    const auto n = static_cast<int64_t>(a.size());
+    EXPECT_NEAR(*AgreementMeasure(AgreeKrippendorffR, n, present, 2), std::stod(r), 1e-12) << name;
+    EXPECT_NEAR(*AgreementMeasure(AgreeKrippendorffRBar, n, present, 2), std::stod(rBar), 1e-12)
+        << name;
+    ++sets;
+  }
+  EXPECT_EQ(sets, 4);
 }
 
 TEST(Agreement, TwoByTwoTextbookTable) {

@@ -578,6 +578,48 @@ TEST_F(CrosstabTest, FortuneStatisticsMatchScipy) {
   }
 }
 
+TEST_F(CrosstabTest, FortuneAgreementBetweenTextAndSourceMatchesTheScript) {
+  // tests/data/stats/agreement_reference.tsv ("fortune" lines): TEXT and SOURCE as two coders,
+  // every measure from its textbook form on the per-record counts of the script's own tokenizer
+  // (word, tabulation, measure index, value).
+  OpenFortunes(Session);
+  const std::string path = Session.DataFile;
+  Session.TextVariables = {"TEXT", "SOURCE"};
+  Session.CrossVariables = {};
+  Session.VariableInfoList = {app::ReadVariableInfo(path, "TEXT"),
+                              app::ReadVariableInfo(path, "SOURCE")};
+  Session.CrossWithItems = {"<other words>", "<cases number>", "<variables>"};
+  CountAll();
+  const std::set<std::string> words = {"THE", "LARRY", "STARDATE", "TAO", "LOVE"};
+  core::TS_StringList &included = Session.Engine.Dictionary.IncludedWords;
+  for (int i = included.Count() - 1; i >= 0; --i)
+    if (!words.count(included[i])) included.Delete(i);
+  ASSERT_EQ(included.Count(), 5);
+  const char *data = std::getenv("KELVANOR_TEST_DATA");
+  std::ifstream in(std::string(data ? data : "tests/data") + "/stats/agreement_reference.tsv");
+  int checked = 0;
+  for (std::string kind, word; in >> kind;) {
+    if (kind != "fortune") {
+      std::getline(in, word);
+      continue;
+    }
+    int kelvanor = 0, index = 0;
+    double expected = 0;
+    in >> word >> kelvanor >> index >> expected;
+    Options.AgreeType = index;
+    Table("<variables>", kelvanor);
+    const CrosstabState &state = Session.Crosstab;
+    const auto at = std::find(state.RowItems.begin(), state.RowItems.end(), word);
+    ASSERT_NE(at, state.RowItems.end()) << word;
+    const RowStatisticValue &value = state.Statistics[std::size_t(at - state.RowItems.begin())];
+    const std::string what = word + " " + std::to_string(kelvanor) + " " + std::to_string(index);
+    ASSERT_EQ(value.State, RowStatisticValue::Computed) << what;
+    EXPECT_NEAR(value.Statistic, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << what;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 80);
+}
+
 TEST(GridSection, PagesOfFifteenColumnsAndWideCells) {
   // 16 value columns: two pages; one cell of 8 characters widens its column on its page only.
   output::GridCells grid;
