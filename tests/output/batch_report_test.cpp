@@ -381,6 +381,56 @@ TEST_F(BatchReportTest, StatisticAndAgreementColumns) {
   EXPECT_NE(errors.find("\"Chi-square\", \"Likelihood ratio\""), std::string::npos) << errors;
 }
 
+TEST_F(BatchReportTest, TailsAndFrequenciesComeFromTheOptionFile) {
+  // Tau-b of THE by TOPIC (scipy on the script's own counts, tests/data/stats/
+  // fortune_reference.tsv): counts -0.00582 (one-tailed p 0.17359), relative frequencies 0.00629
+  // (p 0.14498), record occurrence -0.00351 (p 0.30202). "Probability" 2 doubles the probability
+  // and names the column "P (2-tails)"; "RelativeFreq" 0 is "Absolute"; "Tabulate" 1 is
+  // "Record occurence", where y is 0 or 1 whatever "RelativeFreq" says.
+  struct Case {
+    const char *Keys;
+    const char *Title;
+    const char *Header;
+    const char *Statistic;
+    const char *P;
+  };
+  const Case cases[] = {
+      {"Probability=2\r\nRelativeFreq=0", " Word frequency by TOPIC sorted by Word (Count)",
+       "P (2-tails)", "-0.006", "0.347"},
+      {"Probability=1\r\nRelativeFreq=1", " Word frequency by TOPIC sorted by Word (Count)",
+       "P (1-tail)", "0.006", "0.145"},
+      {"Probability=2\r\nRelativeFreq=1\r\nTabulate=1",
+       " Record occurence by TOPIC sorted by Word (Count)", "P (2-tails)", "-0.004", "0.604"},
+  };
+  for (const Case &c : cases) {
+    // Only the frequent words, to keep the report short; the statistic of a row does not depend
+    // on the other rows.
+    std::ofstream(Root / "data" / "FORTUNE.OPT", std::ios::binary)
+        << "[Kelvanor]\r\nMinimum frequency=400\r\n"
+        << c.Keys << "\r\n";
+    ASSERT_EQ(Batch({"--report", (Root / "start/t.out").string(), "--crosstab", "TOPIC",
+                     "--statistic", "Tau-b", DataFile(), "TEXT", "/", "TOPIC"}),
+              app::BatchOk)
+        << c.Keys;
+    const std::vector<std::string> section =
+        SectionAfter(SplitCrLf(ReadAll((Root / "start/t.out").string())), c.Title);
+    ASSERT_FALSE(section.empty()) << c.Keys;
+    const auto last = std::find(section.begin(), section.end(), "    Page 3 of 4");
+    ASSERT_NE(last, section.end()) << c.Keys;
+    EXPECT_NE(last[2].find(c.Header), std::string::npos) << c.Keys << "\n" << last[2];
+    std::vector<std::string> cells;
+    for (auto line = last; line != section.end(); ++line) {
+      if (line->size() < 15 || TrimText(line->substr(0, 15)) != "THE") continue;
+      std::istringstream in(line->substr(15));
+      for (std::string cell; in >> cell;) cells.push_back(cell);
+      break;
+    }
+    ASSERT_GE(cells.size(), 2u) << c.Keys;
+    EXPECT_EQ(cells[cells.size() - 2], c.Statistic) << c.Keys;
+    EXPECT_EQ(cells.back(), c.P) << c.Keys;
+  }
+}
+
 TEST(BatchArguments, OptionsBeforeTheProgramArguments) {
   app::BatchArguments parsed;
   std::string error;
