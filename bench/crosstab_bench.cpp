@@ -13,13 +13,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/scripted_user_interface.h"
 #include "app/session.h"
+#include "app/user_interface.h"
+#include "app/variable_info.h"
+#include "bench_data.h"
 #include "core/text.h"
+#include "corpus_generator.h"
+#include "crosstab_bench_data.h"
+#include "engine/counting_run.h"
 #include "engine/work_table.h"
 #include "stats/crosstab.h"
 #include "stats/crosstab_grid.h"
@@ -32,64 +40,6 @@ namespace {
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-struct Data {
-  uint64_t Rows = 0;
-  double PairWork = 0;  // sum over records of (distinct items)^2
-};
-
-// Fills the session as a counting run would leave it: cases, rows in reading order (each record's
-// rows in item order), IncludedWords with the items' counts.
-Data MakeRows(app::Session &session, uint32_t records, int items) {
-  engine::EngineLists &lists = session.Engine;
-  std::mt19937_64 random(12345);
-  // Zipf-like: item k drawn with weight 1 / (k + 10).
-  std::vector<double> weights(static_cast<std::size_t>(items));
-  for (int k = 0; k < items; ++k) weights[std::size_t(k)] = 1.0 / (k + 10.0);
-  std::discrete_distribution<int> pick(weights.begin(), weights.end());
-  std::uniform_int_distribution<int> rowsOf(1, 2);
-  std::vector<int32_t> frequency(static_cast<std::size_t>(items)),
-      occurrence(static_cast<std::size_t>(items));
-  std::vector<char> seen(std::size_t(items), 0);
-  std::vector<int> inRecord;
-  Data data;
-  for (int k = 0; k < items; ++k) lists.RecordRows.SetItem(k, "ITEM" + std::to_string(100000 + k));
-  for (uint32_t r = 1; r <= records; ++r) {
-    const std::string v20 = std::to_string(r % 20 + 1);
-    const std::string v5000 = std::to_string((r * 7919u) % 5000u + 1);
-    lists.RecordRows.BeginRecord(r, "\t" + v20 + "\t" + v5000, 2);
-    inRecord.clear();
-    while (inRecord.size() < 20) {
-      const int k = pick(random);
-      if (!seen[std::size_t(k)]) seen[std::size_t(k)] = 1, inRecord.push_back(k);
-    }
-    std::sort(inRecord.begin(), inRecord.end());
-    int32_t words = 0;
-    lists.RecordRows.Append(engine::RecordRowList::MarkerId, 1, 0, 0, 1);
-    for (int k : inRecord) {
-      seen[std::size_t(k)] = 0;
-      const int n = rowsOf(random);
-      for (int row = 0; row < n; ++row) {
-        lists.RecordRows.Append(k, row + 1, 1, 1 + row, row + 2);
-        ++data.Rows;
-        frequency[std::size_t(k)] += 1 + row;
-        words += 1 + row;
-      }
-      ++occurrence[std::size_t(k)];
-    }
-    data.PairWork += double(inRecord.size()) * double(inRecord.size());
-    lists.Cases.Add(r, words + 10, {v20, v5000});
-  }
-  core::TS_StringList &included = lists.Dictionary.IncludedWords;
-  for (int k = 0; k < items; ++k) {
-    const int i = included.Add(lists.RecordRows.ItemText(k));
-    included.SetValue(i, core::FrequencySlot, frequency[std::size_t(k)]);
-    included.SetValue(i, core::RecordOccurrenceSlot, occurrence[std::size_t(k)]);
-  }
-  lists.Totals.AllTotal = lists.Totals.TotalWords = 1;
-  lists.Totals.RecordsProcessed = static_cast<int32_t>(records);
-  return data;
 }
 
 double Build(app::Session &session, app::Options &options, int crossWith, int kelvanor) {
@@ -124,6 +74,50 @@ void WriteDiskRows(app::Session &session, const fs::path &folder, uint32_t recor
   session.Engine.WorkTable = writer.Release();
 }
 
+// Once through the counting run: the corpus of the counting benchmark (the fixture texts
+// replicated to `megabytes` of memo text, SOURCE N(1) telling fortunes from Austen) counted with
+// every word included, then the crosstab by SOURCE and "<cases number>"'s size check.
+void CorpusRun(uint64_t megabytes) {
+  const fs::path data = FindBenchData(nullptr);
+  const fs::path folder = fs::temp_directory_path() / "kelvanor-counting-bench";
+  auto start = std::chrono::steady_clock::now();
+  const bench::Corpus corpus = bench::MakeCorpus(data, folder, megabytes * 1000000);
+  std::printf("Corpus: %u records, %.1f MB of memo text (ready in %.1f s)\n", corpus.Records,
+              double(corpus.TextBytes) / 1e6, Seconds(start));
+  const fs::path work = folder / "crosstab-work";
+  fs::create_directories(work);
+  app::Session session;
+  app::Options options;
+  session.ProgramFolder = work.string() + "/";
+  session.TempFolder = session.ProgramFolder;
+  session.DataFile = corpus.Path;
+  session.Table = xbase::Table::Open(corpus.Path, xbase::OpenMode::Shared, true);
+  session.CurrentOrder = xbase::IndexOrder::Build(*session.Table, "MAIN", "RECNO()", "");
+  session.TextVariables = {"TEXT"};
+  session.CrossVariables = {"SOURCE"};
+  session.CrossWithItems = {"<other words>", "<cases number>", "SOURCE"};
+  session.VariableInfoList = {app::ReadVariableInfo(corpus.Path, "TEXT"),
+                              app::ReadVariableInfo(corpus.Path, "SOURCE")};
+  options.ExclusionActive = options.SubstitutionActive = false;
+  options.MinStat = 1;
+  app::UserInterface ui;
+  start = std::chrono::steady_clock::now();
+  const engine::RunOutcome outcome = engine::CountWords(session, options, ui);
+  const double counted = Seconds(start);
+  const double rows = double(session.Engine.RecordRows.Count());
+  std::printf(
+      "Counting run: %.1f s (outcome %d; %d cases, %d included items, %.0f per-record rows)\n",
+      counted, int(outcome), session.Engine.Cases.Count(),
+      session.Engine.Dictionary.IncludedWords.Count(), rows);
+  for (int kelvanor : {stats::TabulateFrequency, stats::TabulateOccurrence}) {
+    const double t = Build(session, options, 2, kelvanor);
+    std::printf("  crosstab by SOURCE, %s: %6.2f s  (%.0f ns a row)\n",
+                kelvanor == stats::TabulateFrequency ? "word frequency  " : "record occurrence", t,
+                t * 1e9 / rows);
+  }
+  fs::remove_all(work);
+}
+
 }  // namespace
 
 int main() {
@@ -137,9 +131,17 @@ int main() {
   session.CrossWithItems = {"<other words>", "<cases number>", "V20", "V5000", "<variables>"};
   session.VariableInfoList.assign(4, app::VariableInfo{});
   app::Options options;
+  // The machine's load, printed beside the figures it bends.
+  {
+    std::ifstream loadavg("/proc/loadavg");
+    std::string load;
+    std::getline(loadavg, load);
+    std::printf("load average at start: %s; %u cores\n", load.c_str(),
+                std::thread::hardware_concurrency());
+  }
 
   auto start = std::chrono::steady_clock::now();
-  const Data data = MakeRows(session, records, items);
+  const bench::Data data = bench::MakeRows(session, records, items);
   std::printf("Rows made: %u records, %d items, %llu rows (%.1f s)\n", records, items,
               static_cast<unsigned long long>(data.Rows), Seconds(start));
   const double perRow = 1e9 / double(data.Rows);
@@ -222,5 +224,12 @@ int main() {
     });
     std::printf("Comparison: %d rows sorted by key text:  %6.2f s\n", n, Seconds(start));
   }
+  session.Engine.ReleaseCounts();
+  session.Crosstab = {};
+
+  // KELVANOR_BENCH_CORPUS_MB: the size of the corpus counted once (default 100; 0 skips it).
+  const char *megabytes = std::getenv("KELVANOR_BENCH_CORPUS_MB");
+  const uint64_t mb = megabytes ? std::strtoull(megabytes, nullptr, 10) : 100;
+  if (mb > 0) CorpusRun(mb);
   return 0;
 }
