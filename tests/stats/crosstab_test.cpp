@@ -597,39 +597,36 @@ class AustenTest : public CrosstabTest {
          in >> e.Variable >> e.Word >> e.Kelvanor >> e.Relative >> e.Index >> e.Statistic >> e.P;)
       expected.push_back(e);
     ASSERT_EQ(expected.size(), 160u);
-    {
-      Session.DataFile = path;
-      Session.Table = xbase::Table::Open(path, xbase::OpenMode::Shared, true);
-      Session.CurrentOrder = xbase::IndexOrder::Build(*Session.Table, "MAIN", "RECNO()", "");
-      Session.TextVariables = {"TEXT"};
-      Session.CrossVariables = {variable};
-      Session.VariableInfoList = {app::ReadVariableInfo(path, "TEXT"),
-                                  app::ReadVariableInfo(path, variable)};
-      Session.CrossWithItems = {"<other words>", "<cases number>", variable};
-      CountAll();
-      core::TS_StringList &included = Session.Engine.Dictionary.IncludedWords;
-      for (int i = included.Count() - 1; i >= 0; --i)
-        if (!std::set<std::string>{"ELIZABETH", "LOVE", "THE", "MONEY", "SISTER"}.count(
-                included[i]))
-          included.Delete(i);
-      ASSERT_EQ(included.Count(), 5);
-      for (const Expected &e : expected) {
-        if (e.Variable != variable) continue;
-        Options.StatType = e.Index;
-        Options.RelFreq = e.Relative != 0;
-        Table(variable, e.Kelvanor);
-        const CrosstabState &state = Session.Crosstab;
-        const auto at = std::find(state.RowItems.begin(), state.RowItems.end(), e.Word);
-        ASSERT_NE(at, state.RowItems.end()) << e.Word;
-        const RowStatisticValue &value = state.Statistics[std::size_t(at - state.RowItems.begin())];
-        const std::string what = variable + " " + e.Word + " " + std::to_string(e.Kelvanor) + " " +
-                                 std::to_string(e.Relative) + " " + std::to_string(e.Index);
-        ASSERT_EQ(value.State, RowStatisticValue::Computed) << what;
-        EXPECT_NEAR(value.Statistic, e.Statistic, 1e-8 * std::max(1.0, std::fabs(e.Statistic)))
-            << what;
-        ASSERT_TRUE(value.HasP) << what;
-        EXPECT_NEAR(value.P, e.P, 2e-7) << what;
-      }
+    Session.DataFile = path;
+    Session.Table = xbase::Table::Open(path, xbase::OpenMode::Shared, true);
+    Session.CurrentOrder = xbase::IndexOrder::Build(*Session.Table, "MAIN", "RECNO()", "");
+    Session.TextVariables = {"TEXT"};
+    Session.CrossVariables = {variable};
+    Session.VariableInfoList = {app::ReadVariableInfo(path, "TEXT"),
+                                app::ReadVariableInfo(path, variable)};
+    Session.CrossWithItems = {"<other words>", "<cases number>", variable};
+    CountAll();
+    core::TS_StringList &included = Session.Engine.Dictionary.IncludedWords;
+    for (int i = included.Count() - 1; i >= 0; --i)
+      if (!std::set<std::string>{"ELIZABETH", "LOVE", "THE", "MONEY", "SISTER"}.count(included[i]))
+        included.Delete(i);
+    ASSERT_EQ(included.Count(), 5);
+    for (const Expected &e : expected) {
+      if (e.Variable != variable) continue;
+      Options.StatType = e.Index;
+      Options.RelFreq = e.Relative != 0;
+      Table(variable, e.Kelvanor);
+      const CrosstabState &state = Session.Crosstab;
+      const auto at = std::find(state.RowItems.begin(), state.RowItems.end(), e.Word);
+      ASSERT_NE(at, state.RowItems.end()) << e.Word;
+      const RowStatisticValue &value = state.Statistics[std::size_t(at - state.RowItems.begin())];
+      const std::string what = variable + " " + e.Word + " " + std::to_string(e.Kelvanor) + " " +
+                               std::to_string(e.Relative) + " " + std::to_string(e.Index);
+      ASSERT_EQ(value.State, RowStatisticValue::Computed) << what;
+      EXPECT_NEAR(value.Statistic, e.Statistic, 1e-8 * std::max(1.0, std::fabs(e.Statistic)))
+          << what;
+      ASSERT_TRUE(value.HasP) << what;
+      EXPECT_NEAR(value.P, e.P, 2e-7) << what;
     }
   }
 };
