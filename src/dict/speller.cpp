@@ -12,6 +12,7 @@
 #include "app/user_interface.h"
 #include "core/file_io.h"
 #include "core/text.h"
+#include "dict/speller_words.h"
 
 namespace kelvanor::dict {
 
@@ -96,12 +97,15 @@ struct Speller::Dictionary {
       : Engine(aff.c_str(), dic.c_str()),
         ToDictionary(IconvName(Engine.get_dict_encoding()), "WINDOWS-1252"),
         FromDictionary("WINDOWS-1252", IconvName(Engine.get_dict_encoding())),
-        Affix(aff) {}
+        Affix(aff),
+        WordFiles{dic} {}
   Hunspell Engine;
   Converter ToDictionary;
   Converter FromDictionary;
   std::string Affix;
   std::string Scratch;
+  std::vector<std::string> WordFiles;   // the .dic and any word list added to it
+  std::unique_ptr<DictionaryWords> Words;  // read at the first WordsWithPrefix
 };
 
 std::string MissingDictionary::Message(const std::string &programFolder) const {
@@ -195,6 +199,7 @@ std::vector<MissingDictionary> Speller::SetDictionaryOptions(const SpellerSettin
       });
       if (!dic.empty() && host != Dictionaries.end()) {
         (*host)->Engine.add_dic(dic.c_str());
+        (*host)->WordFiles.push_back(dic);
         continue;
       }
       const std::string aff = find(affix);
@@ -264,6 +269,13 @@ std::vector<std::string> Speller::Suggest(std::string_view word) {
     }
   }
   return all;
+}
+
+std::vector<std::string> Speller::WordsWithPrefix(std::string_view prefix, std::size_t limit) {
+  if (Dictionaries.empty()) return {};
+  Dictionary &main = *Dictionaries.front();
+  if (!main.Words) main.Words = std::make_unique<DictionaryWords>(main.Affix, main.WordFiles);
+  return main.Words->WordsWithPrefix(prefix, limit);
 }
 
 bool Speller::AddToUserDictionary(const std::string &word, app::UserInterface &ui) {

@@ -97,6 +97,11 @@ class Speller {
   bool IsCorrect(std::string_view word);
   std::vector<std::string> Suggest(std::string_view word);
 
+  // The word forms of the main dictionary (the first loaded) that begin with `prefix`, compared
+  // without regard to case, in the program's list order, the first `limit` (see DictionaryWords).
+  // Its stems are read at the first call after the options were set. Empty without a dictionary.
+  std::vector<std::string> WordsWithPrefix(std::string_view prefix, std::size_t limit);
+
   // "Add": the word joins the user dictionary (asking first while "Confirm Add" is ticked) and is
   // right from now on. The file is written through a temporary file and a rename; its folder is
   // created when missing. False when the user said No or the file could not be written (shown).
