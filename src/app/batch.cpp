@@ -572,6 +572,7 @@ int RunBatch(int argc, char **argv) {
   }
   // "&Basic..." and the definitions look-ups come before the count, as a user builds the
   // dictionary and then counts.
+  dict::Speller speller;  // read only when --suggest or a "*" of --define needs its words
   if (!parsed.Suggest.empty()) {
     const std::string clash =
         RunFileNamedBy(FromStartFolder(parsed.Suggest, session), FilesOfTheRun(session, options));
@@ -582,7 +583,8 @@ int RunBatch(int argc, char **argv) {
       return BatchUsage;
     }
     dict::SuggestionPages pages;
-    if (RunBasicSuggestions(session, options, ui, {}, pages)) {
+    if (RunBasicSuggestions(session, options, ui,
+                            SpellerWords(speller, options, session.ProgramFolder, ui), pages)) {
       try {
         core::WriteFileReplacing(FromStartFolder(parsed.Suggest, session),
                                  SuggestionFileText(pages));
@@ -593,7 +595,12 @@ int RunBatch(int argc, char **argv) {
   }
   std::vector<std::string> definitionLines;
   if (!parsed.Define.empty())
-    definitionLines = DefinitionLines(parsed.Define, session.ProgramFolder, {});
+    definitionLines = DefinitionLines(
+        parsed.Define, session.ProgramFolder,
+        std::any_of(parsed.Define.begin(), parsed.Define.end(),
+                    [](const std::string &w) { return w.find('*') != std::string::npos; })
+            ? SpellerWords(speller, options, session.ProgramFolder, ui)
+            : dict::WordsWithPrefixFunction{});
 
   // The text editor's work comes before the count, as a user edits and then counts.
   output::EditorBatchRequest editing;

@@ -1,5 +1,7 @@
 #include "app/suggestion_batch.h"
 
+#include <algorithm>
+
 #include "core/file_io.h"
 #include "dict/definitions.h"
 #include "dict/thesaurus_builder.h"
@@ -98,6 +100,25 @@ void DefinitionsSection::Append(std::vector<std::string> &lines,
   (void)context;
   lines.push_back(Caption());
   lines.insert(lines.end(), Lines.begin(), Lines.end());
+}
+
+dict::WordsWithPrefixFunction SpellerWords(dict::Speller &speller, const Options &options,
+                                           const std::string &programFolder, UserInterface &ui) {
+  try {
+    if (!speller.OptionsSet())
+      for (const dict::MissingDictionary &missing :
+           speller.SetDictionaryOptions(dict::SpellerSettingsOf(options), programFolder))
+        ui.ShowMessage(missing.Message(programFolder) + "\n" +
+                       missing.Address(options.DictionaryAddress));
+    if (!speller.HasDictionary()) return {};
+    speller.WordsWithPrefix("", 0);
+  } catch (const std::exception &error) {
+    ui.ShowError(error.what());
+    return {};
+  }
+  return [&speller](const std::string &prefix, int limit) {
+    return speller.WordsWithPrefix(prefix, static_cast<std::size_t>(std::max(limit, 0)));
+  };
 }
 
 std::vector<std::string> DefinitionLines(const std::vector<std::string> &words,

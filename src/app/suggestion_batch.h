@@ -15,6 +15,7 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "app/user_interface.h"
+#include "dict/speller.h"
 #include "dict/suggestions.h"
 #include "output/report_writer.h"
 
@@ -33,6 +34,13 @@ std::vector<std::string> WordNetFolders(const std::string &programFolder);
 bool RunBasicSuggestions(Session &session, Options &options, UserInterface &ui,
                          const dict::WordsWithPrefixFunction &wordsWithPrefix,
                          dict::SuggestionPages &pages);
+
+// The speller's `WordsWithPrefix` over the ticked dictionaries of the "Speller/Thesaurus"
+// options, their word forms read now. A dictionary found nowhere is shown (as the spell check
+// shows it); without any dictionary, or when its files cannot be read (shown), the function is
+// empty and the run proposes no inflected forms.
+dict::WordsWithPrefixFunction SpellerWords(dict::Speller &speller, const Options &options,
+                                           const std::string &programFolder, UserInterface &ui);
 
 // The suggestion file's lines, and its text (CR LF).
 std::vector<std::string> SuggestionFileLines(const dict::SuggestionPages &pages);

@@ -275,6 +275,7 @@ std::vector<std::string> Speller::WordsWithPrefix(std::string_view prefix, std::
   if (Dictionaries.empty()) return {};
   Dictionary &main = *Dictionaries.front();
   if (!main.Words) main.Words = std::make_unique<DictionaryWords>(main.Affix, main.WordFiles);
+  if (limit == 0) return {};
   return main.Words->WordsWithPrefix(prefix, limit);
 }
 

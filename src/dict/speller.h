@@ -99,7 +99,8 @@ class Speller {
 
   // The word forms of the main dictionary (the first loaded) that begin with `prefix`, compared
   // without regard to case, in the program's list order, the first `limit` (see DictionaryWords).
-  // Its stems are read at the first call after the options were set. Empty without a dictionary.
+  // Its stems are read at the first call after the options were set (a call with limit 0 only
+  // reads them); throws std::runtime_error when they cannot be read. Empty without a dictionary.
   std::vector<std::string> WordsWithPrefix(std::string_view prefix, std::size_t limit);
 
   // "Add": the word joins the user dictionary (asking first while "Confirm Add" is ticked) and is

@@ -21,7 +21,7 @@ class ToCp1252 {
       Same = true;
     } else {
       Handle = iconv_open("WINDOWS-1252", name.rfind("MICROSOFT-", 0) == 0 ? name.substr(10).c_str()
-                                                                             : name.c_str());
+                                                                           : name.c_str());
       if (Handle == reinterpret_cast<iconv_t>(-1))
         throw std::runtime_error("The dictionary's encoding " + encoding + " is not known");
     }
@@ -146,8 +146,8 @@ DictionaryWords::DictionaryWords(const std::string &affixFile,
       for (uint32_t flag : ParseFlags(f[1])) unwanted.push_back(flag);
       continue;
     }
-    if (f[0] == "AF" && !(f[1].find_first_not_of("0123456789") == std::string::npos &&
-                          aliases.empty())) {
+    if (f[0] == "AF" &&
+        !(f[1].find_first_not_of("0123456789") == std::string::npos && aliases.empty())) {
       aliases.push_back(f[1]);
       continue;
     }
@@ -284,9 +284,8 @@ void DictionaryWords::Candidates(const std::string &target, std::vector<std::siz
       out.push_back(static_cast<std::size_t>(it - Stems.begin()));
   };
   auto exactly = [&](const std::string &key) {
-    auto range = std::equal_range(
-        Stems.begin(), Stems.end(), key,
-        [](const auto &a, const auto &b) {
+    auto range =
+        std::equal_range(Stems.begin(), Stems.end(), key, [](const auto &a, const auto &b) {
           if constexpr (std::is_same_v<std::decay_t<decltype(a)>, Stem>)
             return a.Key < b;
           else

@@ -43,6 +43,14 @@ class SuggestionBatchTest : public ::testing::Test {
     WriteAll(Root / "data" / "FORTUNE.OPT", "[Kelvanor]\r\nCategorize=1\r\nCategory List=" +
                                                 (Root / "home" / "MOOD.CAT").string() +
                                                 "\r\nLevel=1\r\n");
+    // The speller's main dictionary: a small en_US in the program folder's PROOF/, found before
+    // the installed one.
+    fs::create_directories(Root / "home" / "PROOF");
+    WriteAll(Root / "home" / "PROOF" / "en_US.aff",
+             "SET ISO8859-1\nSFX S Y 2\nSFX S 0 s [^s]\nSFX S 0 es s\n"
+             "SFX R Y 2\nSFX R 0 der d\nSFX R y ier [^aeiou]y\n");
+    WriteAll(Root / "home" / "PROOF" / "en_US.dic",
+             "6\nhappy/R\nglad/R\nmass/S\nnation/S\nnational\nnatty\n");
     setenv("KELVANOR_HOME", (Root / "home").c_str(), 1);
     setenv("KELVANOR_WINDIR", (Root / "win").c_str(), 1);
     OldFolder = fs::current_path();
@@ -72,13 +80,19 @@ TEST_F(SuggestionBatchTest, SuggestionFileFromTheProgramFoldersThesaurus) {
             "\tFELICITOUS (1)\r\n\tJOYFUL (1)\r\n\tWELL-CHOSEN (1)\r\nSOCIAL\r\n\tPEOPLE (2)\r\n"
             "\tBULK (1)\r\n\tCOMMONWEALTH (1)\r\n\tCOUNTRY (1)\r\n\tHEAP (1)\r\n\tLAND (1)\r\n"
             "\tMULTITUDE (1)\r\n\tNATIONALITY (1)\r\n\tPILE (1)\r\n\tSTATE (1)\r\n"
-            "[Inflected Forms]\r\n");
+            // "happier" does not hold the stem HAPPY; "natty" does not hold NATIO.
+            "[Inflected Forms]\r\nEMOTION\r\n\tGLADDER\r\nSOCIAL\r\n\tMASSES\r\n"
+            "\tNATIONAL\r\n\tNATIONS\r\n");
   EXPECT_TRUE(fs::exists(Root / "start" / "out.txt"));
 }
 
 TEST_F(SuggestionBatchTest, DefinitionsSectionListsEveryWordAndSense) {
-  EXPECT_EQ(Batch({"--report", "out.txt", "--define", "happy (2)"}), 0);
+  EXPECT_EQ(Batch({"--report", "out.txt", "--define", "happy (2)", "--define", "NATION* "}), 0);
   const std::string report = ReadAll(Root / "start" / "out.txt");
+  // "*": the speller's words that begin with the rest.
+  EXPECT_NE(report.find("Word\tnation\r\n"), std::string::npos);
+  EXPECT_NE(report.find("Word\tnational\r\n"), std::string::npos);
+  EXPECT_NE(report.find("Word\tnations\r\n"), std::string::npos);
   const std::size_t at = report.find("\r\n Definitions\r\nWord\thappy\r\n");
   ASSERT_NE(at, std::string::npos) << report;
   // The look-up's senses, or the text that names the missing database.
