@@ -1,6 +1,6 @@
 // Figures of the suggestions: building ENGLISH.THS from Debian's MyThes data, RelatedWords
 // look-ups, opening WordNet and LookUpWord, and the proposal run over SENTIMENT.CAT and WORDNET.CAT
-// (level 2) with the thesaurus (inflected forms need the speller's word listing, not timed here).
+// (level 2) with the thesaurus and the speller's word forms (WordsWithPrefix on Debian's en_US).
 // Parts whose Debian data is not installed are skipped with a note.
 
 #include <sys/resource.h>
@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "bench_data.h"
 #include "dict/definitions.h"
 #include "dict/dictionary_model.h"
+#include "dict/speller_words.h"
 #include "dict/suggestions.h"
 #include "dict/thesaurus.h"
 #include "dict/thesaurus_builder.h"
@@ -26,7 +28,8 @@ static double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-static void ProposalRun(const std::filesystem::path &cat, int level, const dict::Thesaurus &ths) {
+static void ProposalRun(const std::filesystem::path &cat, int level, const dict::Thesaurus &ths,
+                        const dict::WordsWithPrefixFunction &words) {
   const std::filesystem::path work = std::filesystem::temp_directory_path() / "kv_suggest_bench";
   std::filesystem::create_directories(work);
   std::filesystem::copy_file(cat, work / cat.filename(),
@@ -42,14 +45,17 @@ static void ProposalRun(const std::filesystem::path &cat, int level, const dict:
   dict::BuildDictionaryModel(model, outlines, options, scanner, ui);
   const auto start = Clock::now();
   const dict::SuggestionPages pages =
-      dict::RunSuggestions(outlines.ListBox, model, scanner, &ths, {}, ui);
-  std::size_t proposals = 0;
+      dict::RunSuggestions(outlines.ListBox, model, scanner, &ths, words, ui);
+  std::size_t proposals = 0, inflected = 0;
   for (const auto &g : pages.Synonyms) proposals += g.Words.size();
+  for (const auto &g : pages.InflectedForms) inflected += g.Words.size();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("proposal run %s (level %d, %d nodes): %.2f s, %zu synonym proposals, peak %ld MB\n",
-              cat.filename().c_str(), level, outlines.ListBox.Count(), Seconds(start), proposals,
-              usage.ru_maxrss / 1024);
+  std::printf(
+      "proposal run %s (level %d, %d nodes): %.2f s, %zu synonym and %zu inflected proposals, "
+      "peak %ld MB\n",
+      cat.filename().c_str(), level, outlines.ListBox.Count(), Seconds(start), proposals, inflected,
+      usage.ru_maxrss / 1024);
 }
 
 int main(int argc, char **argv) {
@@ -94,9 +100,39 @@ int main(int argc, char **argv) {
     std::printf("wordnet-base not installed: definition figures skipped\n");
   }
 
+  std::unique_ptr<dict::DictionaryWords> english;
+  dict::WordsWithPrefixFunction wordsWithPrefix;
+  if (std::filesystem::exists("/usr/share/hunspell/en_US.dic")) {
+    start = Clock::now();
+    english = std::make_unique<dict::DictionaryWords>(
+        "/usr/share/hunspell/en_US.aff", std::vector<std::string>{"/usr/share/hunspell/en_US.dic"});
+    english->WordsWithPrefix("compu", 50);
+    std::printf(
+        "WordsWithPrefix first call (en_US read and sorted, %zu stems): %.3f s (target "
+        "<= 0.5 s)\n",
+        english->StemCount(), Seconds(start));
+    const std::vector<std::string> prefixes = {"compu", "happi", "natio", "table",
+                                               "runni", "think", "rewri", "undoi",
+                                               "quick", "teach", "light", "write"};
+    const int rounds = 500;
+    std::size_t listed = 0;
+    start = Clock::now();
+    for (int r = 0; r < rounds; ++r)
+      for (const std::string &p : prefixes) listed += english->WordsWithPrefix(p, 50).size();
+    std::printf(
+        "WordsWithPrefix: %.3f ms per call, 5-letter prefixes (target <= 0.2 ms; %zu "
+        "words)\n",
+        Seconds(start) * 1000 / (rounds * prefixes.size()), listed / rounds);
+    wordsWithPrefix = [&english](const std::string &prefix, int limit) {
+      return english->WordsWithPrefix(prefix, static_cast<std::size_t>(limit));
+    };
+  } else {
+    std::printf("hunspell-en-us not installed: WordsWithPrefix figures skipped\n");
+  }
+
   if (ths.IsOpen()) {
-    ProposalRun(data / "dictionaries/SENTIMENT.CAT", 1, ths);
-    ProposalRun(data / "dictionaries/WORDNET.CAT", 2, ths);
+    ProposalRun(data / "dictionaries/SENTIMENT.CAT", 1, ths, wordsWithPrefix);
+    ProposalRun(data / "dictionaries/WORDNET.CAT", 2, ths, wordsWithPrefix);
   }
   return 0;
 }

@@ -35,6 +35,8 @@ bool Thesaurus::OpenThesaurus(const std::string &path) {
 
 bool Thesaurus::OpenThesaurusBytes(std::string bytes) {
   Open = false;
+  Unpacked.clear();
+  UnpackedAt.clear();
   Bytes = std::move(bytes);
   const std::size_t eof = Bytes.find('\x1A');
   if (eof == std::string::npos || Bytes.size() < eof + 1 + 2 + 676 * 2) return false;
@@ -42,6 +44,14 @@ bool Thesaurus::OpenThesaurusBytes(std::string bytes) {
   IndexAt = eof + 3;
   for (std::size_t e = 0; e < 676; ++e)
     if (Word(IndexAt + 2 * e) * 6 >= Bytes.size()) return false;
+  std::size_t first = Word(IndexAt);
+  for (std::size_t e = 1; e < 676; ++e) first = std::min(first, Word(IndexAt + 2 * e));
+  UnpackedAt.assign((Bytes.size() + 5) / 6, -1);
+  RecordView record;
+  for (std::size_t block = first; ReadRecord(block, record); block = record.NextBlock) {
+    UnpackedAt[block] = static_cast<int>(Unpacked.size());
+    Unpacked.push_back(record);
+  }
   Open = true;
   return true;
 }
@@ -59,6 +69,11 @@ bool Thesaurus::ReadRecord(std::size_t block, RecordView &record) const {
   return true;
 }
 
+const Thesaurus::RecordView *Thesaurus::Record(std::size_t block, RecordView &scratch) const {
+  if (block < UnpackedAt.size() && UnpackedAt[block] >= 0) return &Unpacked[UnpackedAt[block]];
+  return ReadRecord(block, scratch) ? &scratch : nullptr;
+}
+
 std::vector<std::string> Thesaurus::RelatedWords(std::string_view word) const {
   std::vector<std::string> result;
   if (!Open || word.empty()) return result;
@@ -70,28 +85,28 @@ std::vector<std::string> Thesaurus::RelatedWords(std::string_view word) const {
   const std::size_t second = key.size() > 1 && IsUpperAscii(key[1]) ? key[1] - 'A' : 0;
   std::size_t block = Word(IndexAt + 2 * ((key[0] - 'A') * 26 + second));
 
-  RecordView record;
-  bool found = false;
-  while (ReadRecord(block, record)) {
-    if (record.Text.empty() ||
-        static_cast<unsigned char>(record.Text[0]) > static_cast<unsigned char>(key[0]))
+  RecordView scratch;
+  const RecordView *found = nullptr;
+  for (const RecordView *record; (record = Record(block, scratch)) != nullptr;) {
+    if (record->Text.empty() ||
+        static_cast<unsigned char>(record->Text[0]) > static_cast<unsigned char>(key[0]))
       break;
-    if (record.Related > 0 && record.Text >= key) {
-      found = record.Text == key;
+    if (record->Related > 0 && record->Text >= key) {
+      if (record->Text == key) found = record;
       break;
     }
-    block = record.NextBlock;
+    block = record->NextBlock;
   }
   if (!found) return result;
+  const RecordView record = *found;
 
   const bool allUpper = std::none_of(word.begin(), word.end(), IsLowerAscii);
   const std::size_t count = std::min(record.Related, MaxRelatedRecords);
-  RecordView related;
   for (std::size_t r = 0; r < count; ++r) {
-    if (!ReadRecord(Word(record.RelatedAt + 2 * r), related) || related.Text.empty() ||
-        related.Text[0] == '[' || related.Text[0] == '{')
+    const RecordView *related = Record(Word(record.RelatedAt + 2 * r), scratch);
+    if (!related || related->Text.empty() || related->Text[0] == '[' || related->Text[0] == '{')
       continue;
-    std::string text = related.Text;
+    std::string text = related->Text;
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (allUpper || (i < word.size() && IsUpperAscii(word[i]))) continue;
       if (IsUpperAscii(text[i])) text[i] = static_cast<char>(text[i] - 'A' + 'a');

@@ -38,10 +38,17 @@ class Thesaurus {
     std::size_t NextBlock = 0;
   };
   bool ReadRecord(std::size_t block, RecordView &record) const;
+  // The record at `block`: from the records unpacked at opening, else read into `scratch`; null
+  // when it does not lie within the file.
+  const RecordView *Record(std::size_t block, RecordView &scratch) const;
   std::size_t Word(std::size_t at) const;
 
   std::string Bytes;
   std::size_t IndexAt = 0;
+  // The records from the first block the letter index names to the end of the file, unpacked
+  // once, so that a look-up compares texts instead of unpacking every record it passes.
+  std::vector<RecordView> Unpacked;
+  std::vector<int> UnpackedAt;  // per block: its index in Unpacked, or -1
   bool Open = false;
 };
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
+#include "core/text.h"
 #include "dict/speller.h"
 #include "dict_test_util.h"
 
@@ -189,6 +191,20 @@ TEST(DictionaryWordsTest, SpellerAsksItsMainDictionaryWithTheWordListsAddedToIt)
   EXPECT_EQ(speller.WordsWithPrefix("ca", 50), (Words{"cat", "cats"}));
   EXPECT_EQ(speller.WordsWithPrefix("tib", 50), (Words{"tibia", "tibias"}));
   EXPECT_EQ(speller.WordsWithPrefix("UN", 50), (Words{"unhappy"}));
+}
+
+TEST(DictionaryWordsTest, DebiansAmericanDictionaryGivesTheFormsThatStripLetters) {
+  if (!fs::exists("/usr/share/hunspell/en_US.dic")) GTEST_SKIP() << "hunspell-en-us not installed";
+  const DictionaryWords words("/usr/share/hunspell/en_US.aff", {"/usr/share/hunspell/en_US.dic"});
+  const Words comput = words.WordsWithPrefix("comput", 50);
+  for (const char *form : {"compute", "computed", "computes", "computing", "computer", "computers"})
+    EXPECT_NE(std::find(comput.begin(), comput.end(), form), comput.end()) << form;
+  const Words happi = words.WordsWithPrefix("happi", 50);  // happy -> happier, happiness...
+  for (const char *form : {"happier", "happiest", "happily", "happiness"})
+    EXPECT_NE(std::find(happi.begin(), happi.end(), form), happi.end()) << form;
+  EXPECT_TRUE(std::is_sorted(comput.begin(), comput.end(), [](const auto &a, const auto &b) {
+    return core::CompareText(a, b) < 0;
+  }));
 }
 
 TEST(DictionaryWordsTest, UnreadableFilesThrow) {
