@@ -5,6 +5,7 @@
 #include "core/file_io.h"
 #include "dict/definitions.h"
 #include "dict/thesaurus_builder.h"
+#include "engine/counting_run.h"
 
 namespace kelvanor::app {
 namespace {
@@ -62,8 +63,11 @@ bool RunBasicSuggestions(Session &session, Options &options, UserInterface &ui,
     }
   }
   try {
+    // The options as they stand now (the window's may have changed since start-up).
+    engine.DictOptions = engine::DictionaryOptionsFrom(options);
     dict::BuildDictionaryModel(engine.Dictionary, engine.Outlines, engine.DictOptions,
                                engine.Scanner, ui);
+    engine::CopyBackDictionaryOptions(engine.DictOptions, options);
   } catch (const std::exception &e) {
     ui.ShowError(e.what());
     return false;

@@ -22,6 +22,7 @@
 #include "app/folders.h"
 #include "app/page_change.h"
 #include "app/settings_store.h"
+#include "app/suggestion_batch.h"
 #include "app/ui/help_window.h"
 #include "app/ui/options_page.h"
 #include "cluster/cluster_run.h"
@@ -125,6 +126,23 @@ void TForm1::BuildPages() {
       [this] { Dict->Push(Opt); },
       [this] { DictionaryOptionsChanged(); },
       [this](bool hidden) { BottomPanel->setVisible(!hidden); }};
+  // "&Suggest" and "View definition". Each proposal run reads the speller again, so that it
+  // follows the "Speller/Thesaurus" options as they stand; the look-ups use the last one read.
+  auto speller = std::make_shared<std::unique_ptr<dict::Speller>>();
+  context.ProgramFolder = [this] { return Ses.ProgramFolder; };
+  context.WordNetFolders = [this] { return WordNetFolders(Ses.ProgramFolder); };
+  context.RunSuggestions = [this, speller](dict::SuggestionPages &pages) {
+    *speller = std::make_unique<dict::Speller>();
+    return RunBasicSuggestions(Ses, Opt, UiImpl,
+                               SpellerWords(**speller, Opt, Ses.ProgramFolder, UiImpl), pages);
+  };
+  context.StopSuggestions = [this] { UiImpl.StopRequested = true; };
+  context.WordsWithPrefix = [this, speller](const std::string &prefix, int limit) {
+    if (!*speller) *speller = std::make_unique<dict::Speller>();
+    const dict::WordsWithPrefixFunction words =
+        SpellerWords(**speller, Opt, Ses.ProgramFolder, UiImpl);
+    return words ? words(prefix, limit) : std::vector<std::string>{};
+  };
   DictionariesPage = new dict::ui::TDictionariesPage(context, Notebook);
 
   OptionsPageContext optionsContext{

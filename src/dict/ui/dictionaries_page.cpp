@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -21,8 +23,10 @@
 #include "dict/dictionary_choice.h"
 #include "dict/dictionary_conversion.h"
 #include "dict/ui/change_to_dlg.h"
+#include "dict/ui/def_window.h"
 #include "dict/ui/new_word.h"
 #include "dict/ui/outline_model.h"
+#include "dict/ui/suggest_dlg.h"
 
 namespace kelvanor::dict::ui {
 
@@ -201,8 +205,6 @@ void TDictionariesPage::BuildViewerGroup() {
   RemoveButton = button("&Remove", "RemoveButton");
   EditButton = button("E&dit", "EditButton");
   SuggestButton = button("&Suggest", "SuggestButton");
-  SuggestButton->setEnabled(false);
-  SuggestButton->setToolTip("Suggestions are not available in this version");
   SortButton = button("Sort", "SortButton");
   commands->addSpacing(10);
   auto check = [&](const char *caption, const char *name) {
@@ -217,8 +219,6 @@ void TDictionariesPage::BuildViewerGroup() {
   SelectAllButton = button("Select all", "SelectAll");
   DeselectAllButton = button("Deselect all", "DeselectAll");
   ViewDef = check("View definition", "ViewDef");
-  ViewDef->setEnabled(false);
-  ViewDef->setToolTip("Definitions are not available in this version");
   commands->addStretch();
   layout->addLayout(commands, 1, 1);
 
@@ -266,6 +266,55 @@ void TDictionariesPage::BuildViewerGroup() {
             [this] { UpdateViewControls(); });
     connect(tree, &QTreeView::doubleClicked, this, [this] { EditClick(); });
   }
+
+  SuggestMenu = new QMenu(SuggestButton);
+  SuggestMenu->setObjectName("SuggestMenu");
+  Basic1 = SuggestMenu->addAction("&Basic...");
+  Basic1->setObjectName("Basic1");
+  Advanced1 = SuggestMenu->addAction("&Advanced...");
+  Advanced1->setObjectName("Advanced1");
+  connect(SuggestButton, &QPushButton::clicked, this, [this] { SuggestBtnClick(); });
+  connect(Basic1, &QAction::triggered, this, [this] { Basic1Click(); });
+  connect(Advanced1, &QAction::triggered, this, [this] { Advanced1Click(); });
+  SuggestDialogContext suggest;
+  suggest.Run = [this](SuggestionPages &pages) {
+    if (!Ctx.RunSuggestions) return false;
+    // The run reads the dictionary as the file holds it.
+    bool saved = true;
+    Operate([&] {
+      try {
+        Ctx.Editor.SaveDictionaryOutline();
+      } catch (const std::exception &error) {
+        Ctx.Workspace.Ui.ShowError(error.what());
+        saved = false;
+      }
+    });
+    return saved && Ctx.RunSuggestions(pages);
+  };
+  suggest.Stop = [this] {
+    if (Ctx.StopSuggestions) Ctx.StopSuggestions();
+  };
+  suggest.Add = [this](const std::vector<TickedProposal> &ticked) {
+    Operate([&] { AddProposals(Ctx.Editor, ticked); });
+    RestoreExpanded(ListBox, ListModel);
+  };
+  suggest.NoThesaurus = [this] { return Ctx.Options.NoThesaurus; };
+  suggest.Define = [this](const std::string &text) {
+    if (ViewDef->isChecked()) ViewDefinition(text);
+  };
+  SuggestDlg = new TSuggestDlg(std::move(suggest), this);
+  connect(ViewDef, &QCheckBox::toggled, this, [this](bool on) {
+    if (on) {
+      if (const OutlineNode *node = NodeOf(ListBox->currentIndex())) ViewDefinition(node->Text);
+    } else if (DefWindow) {
+      DefWindow->hide();
+    }
+  });
+  connect(ListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex &current) {
+            const OutlineNode *node = NodeOf(current);
+            if (node && ViewDef->isChecked()) ViewDefinition(node->Text);
+          });
 
   InclusionMenu = new QMenu(ListBox);
   InclusionMenu->setObjectName("InclusionMenu");
@@ -485,6 +534,59 @@ void TDictionariesPage::DropOn(const QModelIndex &dragged, const QModelIndex &ta
   if (node == nullptr || onto == nullptr) return;
   Operate([&] { Ctx.Editor.DropNode(node, onto, altHeld); });
   ListBox->setCurrentIndex(ListModel->IndexOf(node));
+}
+
+void TDictionariesPage::SuggestBtnClick() {
+  Advanced1->setEnabled(
+      !AdvancedProgram(Ctx.ProgramFolder ? Ctx.ProgramFolder() : std::string()).empty());
+  SuggestMenu->popup(SuggestButton->mapToGlobal(QPoint(SuggestButton->width(), 0)));
+}
+
+void TDictionariesPage::Basic1Click() {
+  SuggestDlg->Basic();
+}
+
+namespace {
+
+// "&Advanced..."'s program run as a QProcess: the window keeps being drawn while it works.
+int RunWithQProcess(const std::string &program, const std::vector<std::string> &arguments,
+                    const std::string &folder) {
+  QProcess process;
+  process.setWorkingDirectory(ToQt(folder));
+  QStringList list;
+  for (std::size_t i = 1; i < arguments.size(); ++i) list << ToQt(arguments[i]);
+  QEventLoop loop;
+  bool failed = false;
+  QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+  QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) {
+      failed = true;
+      loop.quit();
+    }
+  });
+  process.start(ToQt(program), list);
+  if (!failed && process.state() != QProcess::NotRunning) loop.exec();
+  if (failed || process.exitStatus() != QProcess::NormalExit) return -1;
+  return process.exitCode();
+}
+
+}  // namespace
+
+void TDictionariesPage::Advanced1Click() {
+  Operate([&] {
+    RunAdvancedSuggestions(Ctx.Workspace, Ctx.ProgramFolder ? Ctx.ProgramFolder() : std::string(),
+                           Ctx.Runner ? Ctx.Runner : ProgramRunner(RunWithQProcess));
+  });
+  RestoreExpanded(ListBox, ListModel);
+}
+
+void TDictionariesPage::ViewDefinition(const std::string &text) {
+  if (!DefWindow) {
+    DefWindow = new TDefWindow(Ctx.WordNetFolders ? Ctx.WordNetFolders() : DefaultWordNetFolders,
+                               Ctx.WordsWithPrefix, this);
+    connect(DefWindow, &TDefWindow::Closed, this, [this] { ViewDef->setChecked(false); });
+  }
+  DefWindow->LookUp(text);
 }
 
 }  // namespace kelvanor::dict::ui

@@ -13,6 +13,8 @@
 #include "app/options.h"
 #include "dict/dictionary_editor.h"
 #include "dict/dictionary_workspace.h"
+#include "dict/suggestion_actions.h"
+#include "dict/suggestions.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -26,7 +28,9 @@ class QTreeView;
 namespace kelvanor::dict::ui {
 
 class TChangeToDlg;
+class TDefWindow;
 class TNewWord;
+class TSuggestDlg;
 class DictionaryTree;
 class OutlineModel;
 
@@ -41,6 +45,16 @@ struct DictionaryPageContext {
   std::function<void()> Pull;
   // Shows or hides the main window's bottom button panel (Maximize / Reduce).
   std::function<void(bool)> SetBottomPanelHidden;
+  // "&Suggest" and "View definition": the program folder (where "Vocabrix" is looked for), the
+  // folders of the WordNet database, the proposal run of "&Basic..." (false after an error was
+  // shown), a stop request for it, and the speller's words for the look-ups holding "*".
+  std::function<std::string()> ProgramFolder = {};
+  std::function<std::vector<std::string>()> WordNetFolders = {};
+  std::function<bool(SuggestionPages &)> RunSuggestions = {};
+  std::function<void()> StopSuggestions = {};
+  WordsWithPrefixFunction WordsWithPrefix = {};
+  // Runs "&Advanced..."'s program; SpawnAndWait when empty.
+  ProgramRunner Runner = {};
 };
 
 class TDictionariesPage : public QWidget {
@@ -99,6 +113,18 @@ class TDictionariesPage : public QWidget {
   // The dialogs, created with the page and living as long as it does.
   TChangeToDlg *ChangeToDlg = nullptr;
   TNewWord *NewWord = nullptr;
+  TSuggestDlg *SuggestDlg = nullptr;
+  TDefWindow *DefWindow = nullptr;  // made at the first look-up
+  QMenu *SuggestMenu = nullptr;
+  QAction *Basic1 = nullptr;
+  QAction *Advanced1 = nullptr;
+
+  // "&Suggest": "&Advanced..." enabled only when the program is there, then the menu.
+  void SuggestBtnClick();
+  void Basic1Click();
+  void Advanced1Click();
+  // Shows the definitions of an entry's text while "View definition" is ticked.
+  void ViewDefinition(const std::string &text);
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
