@@ -88,7 +88,7 @@ TEST_F(DictionariesPageTest, ShowsBothDictionariesWithTheirAccentedLetters) {
   // The inclusion-only commands go away with the exclusion view.
   EXPECT_FALSE(page->SortButton->isVisible());
   EXPECT_FALSE(page->DragDrop->isVisible());
-  EXPECT_FALSE(page->SuggestButton->isEnabled());
+  EXPECT_FALSE(page->SuggestButton->isVisible());
 }
 
 TEST_F(DictionariesPageTest, NewExclusionFileThroughTheQuestions) {

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -165,6 +166,29 @@ TEST_F(SuggestDlgTest, ThesaurusIsBuiltOnFirstUseOrItsDamageReported) {
   EXPECT_EQ(driver.Texts.front().rfind("Could not open thesaurus", 0), 0u) << driver.Texts.front();
   EXPECT_EQ(dlg->Suggestions->model()->rowCount(), 0);
   dlg->close();
+}
+
+TEST_F(SuggestDlgTest, AdvancedRunsTheProgramOnTheFileAndReloads) {
+  // The program gets the inclusion file as its one argument and appends a word to it.
+  WriteAll(ws.Program("Vocabrix"), "#!/bin/sh\nprintf 'EXTRA (1)\\r\\n' >> \"$1\"\n");
+  fs::permissions(ws.Program("Vocabrix"), fs::perms::owner_all);
+  Start();
+  page->SuggestBtnClick();
+  EXPECT_TRUE(page->Advanced1->isEnabled());
+  page->SuggestMenu->close();
+  page->Advanced1Click();
+  EXPECT_EQ(Rows(page->ListBox->model()),
+            (std::vector<std::string>{"EMOTION", "SOCIAL", "EXTRA (1)"}));
+  EXPECT_TRUE(window->TheSession().RecountPending);
+
+  // A program that fails is reported with its status; the dictionary is read again all the same.
+  WriteAll(ws.Program("Vocabrix"), "#!/bin/sh\nexit 3\n");
+  ModalDriver driver;
+  driver.Answer(QMessageBox::Ok);
+  page->Advanced1Click();
+  ASSERT_EQ(driver.Texts.size(), 1u);
+  EXPECT_NE(driver.Texts.front().find("exit status 3"), std::string::npos) << driver.Texts.front();
+  EXPECT_EQ(page->ListBox->model()->rowCount(), 3);
 }
 
 TEST_F(SuggestDlgTest, DefinitionsFollowTheSelectionAndClosingUnticks) {
