@@ -37,7 +37,7 @@ void TDefWindow::LookUp(const std::string &text) {
   WordList->clear();
   Definition->clear();
   for (const std::string &word : DefinitionLookupWords(text, WordsWithPrefix))
-    WordList->addItem(QString::fromStdString(core::Cp1252ToUtf8(word)));
+    if (!word.empty()) WordList->addItem(QString::fromStdString(core::Cp1252ToUtf8(word)));
   if (WordList->count() > 0) WordList->setCurrentRow(0);
   show();
 }

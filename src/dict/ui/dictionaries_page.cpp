@@ -447,8 +447,18 @@ void TDictionariesPage::ChangeLExit() {
     ChangeL->setFocus();
   } else {
     ChangeLOnEntry = ChangeL->text();
+    RefreshDefinition();
   }
   InPathExit = false;
+}
+
+void TDictionariesPage::RefreshDefinition() {
+  // Another inclusion file: the definitions window follows the entry now selected.
+  if (!DefWindow || !DefWindow->isVisible()) return;
+  if (const OutlineNode *node = NodeOf(ListBox->currentIndex()))
+    DefWindow->LookUp(node->Text);
+  else
+    DefWindow->LookUp("");
 }
 
 void TDictionariesPage::SpeedButton1Click() {
@@ -458,6 +468,7 @@ void TDictionariesPage::SpeedButton1Click() {
 void TDictionariesPage::SpeedButton2Click() {
   Operate([&] { dict::SpeedButton2Click(Ctx.Workspace); });
   ChangeLOnEntry = ChangeL->text();
+  RefreshDefinition();
 }
 
 void TDictionariesPage::AddClick() {

@@ -125,6 +125,7 @@ class TDictionariesPage : public QWidget {
   void Advanced1Click();
   // Shows the definitions of an entry's text while "View definition" is ticked.
   void ViewDefinition(const std::string &text);
+  void RefreshDefinition();
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -184,6 +184,13 @@ TSuggestDlg::TSuggestDlg(SuggestDialogContext context, QWidget *parent)
   PageClick();
 }
 
+void TSuggestDlg::ExpandGroups(QTreeView *view) {
+  // Group by group: QTreeView::expandAll walks every row of the model, which keeps a page of
+  // hundreds of thousands of proposals from showing for a minute.
+  const auto *model = static_cast<ProposalModel *>(view->model());
+  for (int g = 0; g < model->rowCount(); ++g) view->expand(model->index(g, 0));
+}
+
 QTreeView *TSuggestDlg::CurrentTree() const {
   return Notebook->currentIndex() == 0 ? Suggestions : Suggestions2;
 }
@@ -242,8 +249,8 @@ void TSuggestDlg::RunProposals() {
   if (ran) {
     SynonymModel->SetGroups(std::move(pages.Synonyms));
     InflectedModel->SetGroups(std::move(pages.InflectedForms));
-    Suggestions->expandAll();
-    Suggestions2->expandAll();
+    ExpandGroups(Suggestions);
+    ExpandGroups(Suggestions2);
   }
   StopButton->hide();
   AddBtn->show();
@@ -258,7 +265,7 @@ void TSuggestDlg::AddBtnClick() {
   if (ticked.empty()) return;
   if (Ctx.Add) Ctx.Add(ticked);
   model->RemoveTicked();
-  CurrentTree()->expandAll();
+  ExpandGroups(CurrentTree());
   AddBtn->setEnabled(false);
   RefreshBtn->show();
 }

@@ -99,6 +99,7 @@ class TSuggestDlg : public QDialog {
   void showEvent(QShowEvent *event) override;
 
  private:
+  void ExpandGroups(QTreeView *view);
   QTreeView *CurrentTree() const;
   ProposalModel *CurrentModel() const;
   void PageClick();
