@@ -1,0 +1,39 @@
+#pragma once
+
+// TChartView: a Qt Charts view drawn from a ChartModel. Every two-dimensional chart of the
+// program (bar and line charts of crosstab rows, concept maps, correspondence maps) is shown
+// through it; SetModel redraws from scratch, so the model stays the only state.
+
+#include <QChartView>
+#include <QMenu>
+
+#include "cluster/chart_model.h"
+
+namespace kelvanor::cluster::ui {
+
+class TChartView : public QChartView {
+  Q_OBJECT
+ public:
+  explicit TChartView(QWidget *parent = nullptr);
+
+  void SetModel(const ChartModel &model);
+  const ChartModel &Model() const { return ModelData; }
+
+  // The context menu "Copy as bitmap" / "Copy as SVG".
+  QMenu *CopyMenu() const { return PopupMenu; }
+
+ signals:
+  void ModelChanged();
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent *event) override;
+
+ private:
+  ChartModel ModelData;
+  QMenu *PopupMenu = nullptr;
+};
+
+// Fills `chart` (emptied first) from the model: series, axes, titles, legend and background.
+void BuildQtChart(QChart &chart, const ChartModel &model);
+
+}  // namespace kelvanor::cluster::ui
