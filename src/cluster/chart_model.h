@@ -46,7 +46,7 @@ struct ChartFont {
 };
 
 struct ChartAxis {
-  std::string Title;  // lines separated by "\n"
+  std::string Title;  // one line
   ChartFont TitleFont{"Liberation Sans", 12, true, false, ChartBlack};
   // Automatic: the axis follows the data; otherwise it runs from Minimum to Maximum.
   bool Automatic = true;

@@ -220,8 +220,10 @@ ChartRequest ChartRequestFor(const app::Session &session, const app::Options &op
     if (row < 0 || row + 1 >= grid.RowCount()) continue;
     ChartSeries series;
     series.Title = grid.Item(row + 1);
-    for (int column = 1; column <= grid.ValueColumnCount(); ++column)
-      series.Values.push_back(ShownNumber(grid.Text(row + 1, column)));
+    for (int column = 1; column <= grid.ValueColumnCount(); ++column) {
+      series.Cells.push_back(grid.Text(row + 1, column));
+      series.Values.push_back(ShownNumber(series.Cells.back()));
+    }
     request.Series.push_back(std::move(series));
   }
   return request;

@@ -64,6 +64,7 @@ void CrossGridHeaderClick(CrosstabState &state, const CrosstabGrid &grid, int co
 struct ChartSeries {
   std::string Title;
   std::vector<double> Values;
+  std::vector<std::string> Cells;  // the displayed texts of the same cells
 };
 struct ChartRequest {
   std::vector<ChartSeries> Series;

@@ -1,0 +1,358 @@
+#include "cluster/chart_file.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "core/file_io.h"
+#include "core/numbers.h"
+
+namespace kelvanor::cluster {
+namespace {
+
+constexpr std::string_view Signature = "KELVANOR CHART";
+
+template <typename E>
+struct Names {
+  E Value;
+  const char *Text;
+};
+
+constexpr Names<ChartKind> KindNames[] = {{ChartKind::Bar, "Bar"},
+                                          {ChartKind::Line, "Line"},
+                                          {ChartKind::Map2D, "Map2D"},
+                                          {ChartKind::Map3D, "Map3D"}};
+constexpr Names<AxisSide> SideNames[] = {{AxisSide::Left, "Left"},
+                                         {AxisSide::Bottom, "Bottom"},
+                                         {AxisSide::Right, "Right"},
+                                         {AxisSide::Depth, "Depth"}};
+constexpr Names<GridLineStyle> StyleNames[] = {{GridLineStyle::Solid, "Solid"},
+                                               {GridLineStyle::Dash, "Dash"},
+                                               {GridLineStyle::Dot, "Dot"},
+                                               {GridLineStyle::DashDot, "DashDot"},
+                                               {GridLineStyle::DashDashDot, "DashDashDot"}};
+constexpr Names<LegendAlignment> AlignmentNames[] = {{LegendAlignment::Top, "Top"},
+                                                     {LegendAlignment::Left, "Left"},
+                                                     {LegendAlignment::Right, "Right"},
+                                                     {LegendAlignment::Bottom, "Bottom"}};
+constexpr Names<SeriesKind> SeriesNames[] = {{SeriesKind::Bar, "Bar"},
+                                             {SeriesKind::Line, "Line"},
+                                             {SeriesKind::Point, "Point"},
+                                             {SeriesKind::Point3D, "Point3D"},
+                                             {SeriesKind::AxisLines, "AxisLines"}};
+constexpr Names<PointerStyle> PointerNames[] = {{PointerStyle::Rectangle, "Rectangle"},
+                                                {PointerStyle::Triangle, "Triangle"},
+                                                {PointerStyle::Cross, "Cross"},
+                                                {PointerStyle::Star, "Star"},
+                                                {PointerStyle::DownTriangle, "DownTriangle"},
+                                                {PointerStyle::DiagonalCross, "DiagonalCross"},
+                                                {PointerStyle::Circle, "Circle"},
+                                                {PointerStyle::None, "None"}};
+
+template <typename E, std::size_t N>
+const char *NameOf(const Names<E> (&names)[N], E value) {
+  for (const auto &n : names)
+    if (n.Value == value) return n.Text;
+  return names[0].Text;
+}
+
+// ---- writing ----
+
+std::string ColorText(ChartColor color) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "#%06X", static_cast<unsigned>(color & 0xFFFFFF));
+  return buffer;
+}
+
+std::string Number(double x) {
+  return core::FormatGeneral(x);
+}
+
+// A text field holds no TAB and no line end: they would split the record.
+std::string Field(const std::string &text) {
+  std::string out = text;
+  for (char &c : out)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  return out;
+}
+
+class RecordWriter {
+ public:
+  template <typename... Fields>
+  void Add(std::string_view name, const Fields &...fields) {
+    Text += name;
+    ((Text += '\t', Text += fields), ...);
+    Text += "\r\n";
+  }
+  std::string Text;
+};
+
+std::string FontFields(const ChartFont &font) {
+  return Field(font.Family) + '\t' + std::to_string(font.PixelSize) + '\t' +
+         (font.Bold ? "1" : "0") + '\t' + (font.Italic ? "1" : "0") + '\t' + ColorText(font.Color);
+}
+
+// ---- reading ----
+
+class LineReader {
+ public:
+  LineReader(std::string_view text, const std::string &fileName) : Rest(text), File(fileName) {}
+
+  // The next line without its end; false at the end of the text.
+  bool Next(std::string_view &line) {
+    if (Rest.empty()) return false;
+    ++Number;
+    const std::size_t end = Rest.find('\n');
+    std::string_view raw = end == std::string_view::npos ? Rest : Rest.substr(0, end);
+    Rest = end == std::string_view::npos ? std::string_view() : Rest.substr(end + 1);
+    if (raw.size() > ChartFileMaxLine) Fail("the line is longer than 64 KB");
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    line = raw;
+    return true;
+  }
+
+  [[noreturn]] void Fail(const std::string &reason) const {
+    throw ChartFileError("Chart file \"" + File + "\", line " + std::to_string(Number) + ": " +
+                         reason + ".");
+  }
+
+  int Number = 0;
+
+ private:
+  std::string_view Rest;
+  const std::string &File;
+};
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t tab = line.find('\t', start);
+    if (tab == std::string_view::npos) {
+      fields.push_back(line.substr(start));
+      return fields;
+    }
+    fields.push_back(line.substr(start, tab - start));
+    start = tab + 1;
+  }
+}
+
+class Record {
+ public:
+  Record(const LineReader &reader, std::vector<std::string_view> fields)
+      : Reader(reader), Fields(std::move(fields)) {}
+
+  std::string_view Name() const { return Fields[0]; }
+  std::size_t Count() const { return Fields.size() - 1; }
+  void Expect(std::size_t least, std::size_t most) const {
+    if (Count() < least || Count() > most)
+      Reader.Fail("\"" + std::string(Name()) + "\" needs " +
+                  (least == most ? std::to_string(least)
+                                 : std::to_string(least) + " to " + std::to_string(most)) +
+                  " fields, not " + std::to_string(Count()));
+  }
+  std::string Text(std::size_t i) const { return std::string(Fields[i]); }
+  double Real(std::size_t i) const {
+    const std::optional<double> value = core::ParseNumber(Fields[i]);
+    if (!value || !std::isfinite(*value)) Bad(i, "is not a number");
+    return *value;
+  }
+  int Integer(std::size_t i, int least, int most) const {
+    const double value = Real(i);
+    if (value != std::floor(value) || value < least || value > most)
+      Bad(i, "is not a whole number from " + std::to_string(least) + " to " + std::to_string(most));
+    return static_cast<int>(value);
+  }
+  bool Flag(std::size_t i) const {
+    if (Fields[i] == "0") return false;
+    if (Fields[i] == "1") return true;
+    Bad(i, "is not 0 or 1");
+  }
+  ChartColor Color(std::size_t i) const {
+    const std::string_view f = Fields[i];
+    bool ok = f.size() == 7 && f[0] == '#';
+    ChartColor color = 0;
+    for (std::size_t k = 1; ok && k < 7; ++k) {
+      const char c = f[k];
+      int digit = -1;
+      if (c >= '0' && c <= '9')
+        digit = c - '0';
+      else if (c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+      else if (c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+      ok = digit >= 0;
+      color = color * 16 + static_cast<ChartColor>(digit);
+    }
+    if (!ok) Bad(i, "is not a colour #RRGGBB");
+    return color;
+  }
+  template <typename E, std::size_t N>
+  E Named(std::size_t i, const Names<E> (&names)[N]) const {
+    for (const auto &n : names)
+      if (Fields[i] == n.Text) return n.Value;
+    Bad(i, "is not a known name");
+  }
+  ChartFont Font(std::size_t first) const {
+    ChartFont font;
+    font.Family = Text(first);
+    font.PixelSize = Integer(first + 1, 1, 1000);
+    font.Bold = Flag(first + 2);
+    font.Italic = Flag(first + 3);
+    font.Color = Color(first + 4);
+    return font;
+  }
+
+ private:
+  [[noreturn]] void Bad(std::size_t i, const std::string &why) const {
+    Reader.Fail("field " + std::to_string(i) + " of \"" + std::string(Name()) + "\" (\"" +
+                std::string(Fields[i]) + "\") " + why);
+  }
+
+  const LineReader &Reader;
+  std::vector<std::string_view> Fields;
+};
+
+}  // namespace
+
+std::string ChartFileText(const ChartModel &chart) {
+  RecordWriter w;
+  w.Add(Signature, std::to_string(ChartFileVersion));
+  w.Add("Kind", NameOf(KindNames, chart.Kind));
+  w.Add("Background", ColorText(chart.Background));
+  for (const std::string &line : chart.Title) w.Add("Title", Field(line));
+  w.Add("TitleFont", FontFields(chart.TitleFont));
+  for (const auto &side : SideNames) {
+    const ChartAxis &axis = chart.Axis(side.Value);
+    w.Add("Axis", side.Text, Field(axis.Title), axis.Automatic ? "1" : "0", Number(axis.Minimum),
+          Number(axis.Maximum), Number(axis.Increment), axis.Grid ? "1" : "0",
+          NameOf(StyleNames, axis.GridStyle), Field(axis.LabelSuffix));
+    w.Add("AxisFont", side.Text, FontFields(axis.TitleFont));
+  }
+  w.Add("Legend", chart.Legend.Shown ? "1" : "0", NameOf(AlignmentNames, chart.Legend.Alignment),
+        std::to_string(chart.Legend.Offset));
+  if (chart.Kind == ChartKind::Map3D)
+    w.Add("View3D", Number(chart.View.Rotation), Number(chart.View.Elevation),
+          Number(chart.View.Zoom), Number(chart.View.Perspective), chart.View.Walls ? "1" : "0");
+  for (const ChartDataSeries &series : chart.Series) {
+    w.Add("Series", NameOf(SeriesNames, series.Kind), Field(series.Title), ColorText(series.Color),
+          NameOf(PointerNames, series.Pointer), series.Marks ? "1" : "0");
+    const bool valued = series.Kind == SeriesKind::Bar || series.Kind == SeriesKind::Line;
+    for (const ChartPoint &p : series.Points) {
+      if (valued) {
+        w.Add("Point", Field(p.Label), Number(p.Y));
+        continue;
+      }
+      std::string fields = Field(p.Label) + '\t' + Number(p.X) + '\t' + Number(p.Y);
+      if (series.Kind == SeriesKind::Point3D) fields += '\t' + Number(p.Z);
+      if (p.Color) fields += '\t' + ColorText(*p.Color);
+      w.Add("Point", fields);
+    }
+  }
+  return std::move(w.Text);
+}
+
+ChartModel ParseChartFile(std::string_view text, const std::string &fileName) {
+  LineReader reader(text, fileName);
+  std::string_view line;
+  if (!reader.Next(line)) reader.Fail("the file is empty, not a chart file");
+  {
+    const std::vector<std::string_view> fields = SplitFields(line);
+    if (fields.size() != 2 || fields[0] != Signature)
+      reader.Fail("the file does not start with \"KELVANOR CHART\", not a chart file");
+    if (fields[1] != std::to_string(ChartFileVersion))
+      reader.Fail("version " + std::string(fields[1]) +
+                  " is not known (this program reads version " + std::to_string(ChartFileVersion) +
+                  ")");
+  }
+  ChartModel chart;
+  chart.Series.clear();
+  std::size_t points = 0;
+  while (reader.Next(line)) {
+    if (line.empty()) continue;
+    const Record r(reader, SplitFields(line));
+    const std::string_view name = r.Name();
+    if (name == "Kind") {
+      r.Expect(1, 1);
+      chart.Kind = r.Named(1, KindNames);
+    } else if (name == "Background") {
+      r.Expect(1, 1);
+      chart.Background = r.Color(1);
+    } else if (name == "Title") {
+      r.Expect(1, 1);
+      chart.Title.push_back(r.Text(1));
+    } else if (name == "TitleFont") {
+      r.Expect(5, 5);
+      chart.TitleFont = r.Font(1);
+    } else if (name == "Axis") {
+      r.Expect(9, 9);
+      ChartAxis &axis = chart.Axis(r.Named(1, SideNames));
+      axis.Title = r.Text(2);
+      axis.Automatic = r.Flag(3);
+      axis.Minimum = r.Real(4);
+      axis.Maximum = r.Real(5);
+      axis.Increment = r.Real(6);
+      axis.Grid = r.Flag(7);
+      axis.GridStyle = r.Named(8, StyleNames);
+      axis.LabelSuffix = r.Text(9);
+    } else if (name == "AxisFont") {
+      r.Expect(6, 6);
+      chart.Axis(r.Named(1, SideNames)).TitleFont = r.Font(2);
+    } else if (name == "Legend") {
+      r.Expect(3, 3);
+      chart.Legend.Shown = r.Flag(1);
+      chart.Legend.Alignment = r.Named(2, AlignmentNames);
+      chart.Legend.Offset = r.Integer(3, 0, 100);
+    } else if (name == "View3D") {
+      r.Expect(5, 5);
+      chart.View = {r.Real(1), r.Real(2), r.Real(3), r.Real(4), r.Flag(5)};
+    } else if (name == "Series") {
+      r.Expect(5, 5);
+      ChartDataSeries series;
+      series.Kind = r.Named(1, SeriesNames);
+      series.Title = r.Text(2);
+      series.Color = r.Color(3);
+      series.Pointer = r.Named(4, PointerNames);
+      series.Marks = r.Flag(5);
+      chart.Series.push_back(std::move(series));
+    } else if (name == "Point") {
+      if (chart.Series.empty()) reader.Fail("a \"Point\" stands before any \"Series\"");
+      if (++points > ChartFileMaxPoints) reader.Fail("the file holds more than 10 million points");
+      ChartDataSeries &series = chart.Series.back();
+      ChartPoint p;
+      if (series.Kind == SeriesKind::Bar || series.Kind == SeriesKind::Line) {
+        r.Expect(2, 2);
+        p.Label = r.Text(1);
+        p.Y = r.Real(2);
+      } else {
+        const bool depth = series.Kind == SeriesKind::Point3D;
+        r.Expect(depth ? 4 : 3, depth ? 5 : 4);
+        p.Label = r.Text(1);
+        p.X = r.Real(2);
+        p.Y = r.Real(3);
+        std::size_t next = 4;
+        if (depth) p.Z = r.Real(next++);
+        if (next <= r.Count()) p.Color = r.Color(next);
+      }
+      series.Points.push_back(std::move(p));
+    }
+    // Other record names belong to later versions and are skipped.
+  }
+  return chart;
+}
+
+void WriteChartFile(const std::string &fileName, const ChartModel &chart) {
+  core::WriteFileReplacing(fileName, ChartFileText(chart));
+}
+
+ChartModel ReadChartFile(const std::string &fileName) {
+  std::string bytes;
+  try {
+    bytes = core::ReadFileBytes(fileName);
+  } catch (const std::runtime_error &e) {
+    throw ChartFileError(e.what());
+  }
+  return ParseChartFile(bytes, fileName);
+}
+
+}  // namespace kelvanor::cluster
