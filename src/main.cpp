@@ -8,6 +8,7 @@
 #include "app/thesaurus_batch.h"
 #include "app/ui/run_gui.h"
 #include "app/usage.h"
+#include "cluster/ui/chart_output.h"
 
 // Help, version and usage errors are answered before anything is opened; the batch mode needs no
 // display, so it is chosen before any window system is touched.
@@ -27,6 +28,8 @@ int main(int argc, char **argv) {
       std::cerr << "kelvanor: unknown option " << unknown << "\n" << kelvanor::app::UsageSynopsis();
       return kelvanor::app::BatchUsage;
     case kelvanor::app::ProgramRequest::Batch:
+      // Chart pictures of the batch mode are drawn by Qt, on the offscreen platform.
+      kelvanor::cluster::ui::RegisterQtChartPictureWriter();
       return kelvanor::app::RunBatch(argc, argv);
     case kelvanor::app::ProgramRequest::ConvertDictionary:
       return kelvanor::app::RunConvertDictionary(argc, argv);

@@ -362,6 +362,14 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
       parsed.MatchCase = true;
       continue;
     }
+    if (cluster::IsChartBatchOption(name) && !cluster::ChartBatchOptionTakesValue(name)) {
+      if (inlineValue) {
+        error = "option " + name + " takes no value";
+        return false;
+      }
+      cluster::TakeChartBatchOption(name, value, parsed.Chart, error);
+      continue;
+    }
     const kwic::BatchOptionSpec *kwicOption = kwic::FindKwicBatchOption(name);
     if (std::none_of(BatchOptions().begin(), BatchOptions().end(),
                      [&](const BatchOption &option) { return name == option.Name; })) {
@@ -414,6 +422,8 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
         return false;
       }
       (name == "--save-words" ? parsed.SaveWords : parsed.SaveWC) = value;
+    } else if (cluster::IsChartBatchOption(name)) {
+      if (!cluster::TakeChartBatchOption(name, value, parsed.Chart, error)) return false;
     } else if (name == "--crosstab") {
       parsed.Crosstab = value;
     } else if (name == "--sort") {
@@ -455,6 +465,12 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
                         : parsed.Statistic ? "--statistic"
                                            : "--agreement") +
             " chooses an item of the crosstab: it needs --crosstab";
+    return false;
+  }
+  if (const std::string problem =
+          cluster::ChartBatchUsageProblem(parsed.Chart, parsed.Crosstab.has_value());
+      !problem.empty()) {
+    error = problem;
     return false;
   }
   parsed.Program.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
@@ -561,6 +577,12 @@ int RunBatch(int argc, char **argv) {
       }
       chosen.AgreeType = IndexOfItem(stats::AgreeTypeItems, *parsed.Agreement);
     }
+    if (const std::string problem = cluster::ChartBatchWithProblem(session, chosen);
+        !parsed.Chart.File.empty() && !problem.empty()) {
+      std::cerr << "kelvanor: " << problem << "\n" << UsageSynopsis() << ExitStatusText();
+      FormDestroy(session, ui, [](Session &s) { s.Engine.ReleaseCounts(); });
+      return BatchUsage;
+    }
     const std::vector<std::string> sortItems = stats::SortTableListItems(chosen, session);
     if (parsed.Sort && IndexOfItem(sortItems, *parsed.Sort) < 0) {
       std::cerr << "kelvanor: --sort \"" << *parsed.Sort
@@ -631,6 +653,23 @@ int RunBatch(int argc, char **argv) {
   const bool crosstabFailed = status == BatchOk && parsed.Crosstab &&
                               session.Engine.Totals.AllTotal >= 1 &&
                               !BatchCrosstab(session, options, ui, parsed);
+  // The chart of crosstab rows; an item that is not a row is a usage error, found only now.
+  if (status == BatchOk && !crosstabFailed && !parsed.Chart.File.empty() &&
+      session.Engine.Totals.AllTotal >= 1) {
+    std::string problem;
+    switch (cluster::RunChartBatch(session, options, parsed.Chart,
+                                   FromStartFolder(parsed.Chart.File, session), problem)) {
+      case cluster::ChartBatchOutcome::Saved:
+        break;
+      case cluster::ChartBatchOutcome::Usage:
+        std::cerr << "kelvanor: " << problem << "\n" << UsageSynopsis();
+        status = BatchUsage;
+        break;
+      case cluster::ChartBatchOutcome::Failed:
+        ui.ShowError(problem);
+        break;
+    }
+  }
   // On failure, standard error says what became of the report.
   std::string reportState = "no report was written";
   if (status == BatchOk && parsed.Coefficient && !RunClusterAnalysis(parsed, session, options, ui))

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "cluster/chart_batch.h"
 #include "kwic/kwic_batch.h"
 
 namespace kelvanor::app {
@@ -73,6 +74,8 @@ struct BatchArguments {
   std::optional<std::string> Sort;
   std::optional<std::string> Statistic;
   std::optional<std::string> Agreement;
+  // The chart of crosstab rows: --chart, --chart-items, --line-chart, --exchange.
+  cluster::ChartBatchArguments Chart;
 };
 
 // Splits the arguments after "--batch". False with a message for an unknown option, a missing

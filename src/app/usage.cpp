@@ -50,6 +50,13 @@ const std::vector<BatchOption> &BatchOptions() {
       {"--agreement", "ITEM",
        "the crosstab's \"Agreement:\" item, such as \"Cohen's Kappa\" (\"<variables>\" as "
        "WITH)"},
+      {"--chart", "FILE",
+       "chart rows of the crosstab as \"Chart selected rows\" does and save the chart to FILE "
+       "(.KLX, .PNG, .BMP, .SVG or .PDF by extension; a crosstab variable or \"<variables>\" as "
+       "the --crosstab item)"},
+      {"--chart-items", "A,B,...", "the rows to chart, by item text (default the first ten rows)"},
+      {"--line-chart", "", "the line form of the chart"},
+      {"--exchange", "", "\"Exchange variables\" once before the chart is saved"},
   };
   // The keyword-in-context options are declared with their parser.
   static const std::vector<BatchOption> all = [] {

@@ -65,6 +65,10 @@ ChartModel ChartOfRows(const stats::ChartRequest &request, bool percentDisplay) 
   left.Minimum = std::min(0.0, 1.1 * smallest);
   left.Maximum = std::max(0.0, 1.1 * largest);
   if (left.Minimum == 0 && left.Maximum == 0) left.Maximum = 1;
+  // Kept to the 15 significant digits a chart file holds, so that a saved chart reads back
+  // identically (1.1 x 3150 is 3465.0000000000005 in binary).
+  for (double *limit : {&left.Minimum, &left.Maximum})
+    *limit = core::ParseNumber(core::FormatGeneral(*limit)).value_or(*limit);
   left.LabelSuffix = percentDisplay ? "%" : "";
   return chart;
 }

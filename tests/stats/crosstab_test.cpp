@@ -23,6 +23,8 @@
 #include <set>
 
 #include "app/variable_info.h"
+#include "cluster/chart_rows.h"
+#include "stats/agreement.h"
 #include "core/text.h"
 #include "engine/counting_fixture.h"
 #include "output/report_writer.h"
@@ -395,6 +397,28 @@ TEST_F(CrosstabTest, ChartRequestFromTheShownRows) {
   EXPECT_EQ(request.Series[0].Title, "PLUM");
   EXPECT_EQ(request.Series[0].Values, (std::vector<double>{25, 0, 25, 50}));
   EXPECT_EQ(request.Series[1].Title, "APPLE");
+}
+
+TEST_F(CrosstabTest, ChartLeavesOutEveryStatisticColumn) {
+  // Two columns for a statistic, one for an agreement coefficient: none of them is charted.
+  MakeFruitTable();
+  CountAll();
+  Options.StatType = StatTauB;
+  Grid grid = Table("SCORE", TabulateFrequency);
+  ASSERT_EQ(grid[0].size(), 7u);
+  cluster::ChartModel chart = cluster::ChartOfRows(ChartRequestFor(Session, Options, {0}), false);
+  EXPECT_EQ(chart.Series[0].Points.size(), 4u);
+  EXPECT_EQ(chart.Series[0].Points.back().Label, "1000000.75");
+
+  Options.AgreeType = AgreeKappa;
+  grid = Table("<variables>", TabulateFrequency);
+  ASSERT_EQ(grid[0].size(), 4u);  // item, TEXT, NOTE, the coefficient
+  chart = cluster::ChartOfRows(ChartRequestFor(Session, Options, {0, 1}), false);
+  ASSERT_EQ(chart.Series.size(), 2u);
+  EXPECT_EQ(chart.Series[0].Title, grid[1][0]);
+  ASSERT_EQ(chart.Series[0].Points.size(), 2u);
+  EXPECT_EQ(chart.Series[0].Points[1].Label, grid[0][2]);
+  EXPECT_EQ(chart.Series[0].Points[1].Y, std::stod(grid[1][2]));
 }
 
 TEST_F(CrosstabTest, StatisticColumnsTailsAndTheirOrder) {

@@ -26,6 +26,7 @@
 #include "app/ui/help_window.h"
 #include "app/ui/options_page.h"
 #include "cluster/cluster_run.h"
+#include "cluster/ui/chart_output.h"
 #include "cluster/ui/dendrogram_window.h"
 #include "dict/dictionary_choice.h"
 #include "dict/dictionary_files.h"
@@ -191,6 +192,9 @@ void TForm1::BuildPages() {
   crossContext.CountsStale = [this] {
     Ses.RecountEnabled = true;
     Recount->setEnabled(true);
+  };
+  crossContext.SaveChart = [this](const cluster::ChartModel &chart, QSize shown) {
+    SaveChartToDisk(chart, shown);
   };
   CrosstabPage = new stats::ui::TCrosstabPage(crossContext, Notebook);
   kwic::ui::KwicPageContext kwicContext{Ses, Opt, UiImpl};
@@ -606,6 +610,10 @@ void TForm1::closeEvent(QCloseEvent *event) {
     FormDestroy(Ses, UiImpl);
   }
   event->accept();
+}
+
+QString TForm1::SaveChartToDisk(const cluster::ChartModel &chart, QSize shownSize) {
+  return cluster::ui::SaveChartToDisk(this, chart, shownSize);
 }
 
 }  // namespace kelvanor::app::ui

@@ -21,6 +21,7 @@
 #include "app/startup.h"
 #include "app/ui/dictionary_state.h"
 #include "app/ui/qt_user_interface.h"
+#include "cluster/chart_model.h"
 #include "kwic/kwic_list.h"
 #include "output/ui/filter_dlg.h"
 #include "output/ui/output_dlg.h"
@@ -78,6 +79,9 @@ class TForm1 : public QMainWindow {
 
   // Sets RecountPending and enables "Recount".
   void MarkRecountNeeded();
+  // The save dialog of every chart of the program (chart window, concept and correspondence
+  // maps); returns the file written, empty when cancelled or failed.
+  QString SaveChartToDisk(const cluster::ChartModel &chart, QSize shownSize);
   // Brings the dictionary options in line with the options, and the controls with both.
   void OptionsChanged();
   void DictionaryOptionsChanged();

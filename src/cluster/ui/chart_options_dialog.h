@@ -27,6 +27,8 @@ class TChartOptions : public QDialog {
 
   // The values as the controls hold them (what OK would write).
   ChartOptionsValues Values() const;
+  // OK: refused (with a message) while the maximum is not above the minimum.
+  void accept() override;
 
   QTabWidget *Notebook = nullptr;
   QLineEdit *MinX = nullptr;
@@ -48,7 +50,6 @@ class TChartOptions : public QDialog {
  private:
   void LegendSideChosen(LegendAlignment alignment);
   void ChooseFont(ChartFont &font, QPlainTextEdit *memo);
-  void accept() override;
 
   ChartOptionsValues Working;
 };

@@ -27,6 +27,7 @@ class TChartView : public QChartView {
 
  protected:
   void contextMenuEvent(QContextMenuEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
  private:
   ChartModel ModelData;
@@ -35,5 +36,9 @@ class TChartView : public QChartView {
 
 // Fills `chart` (emptied first) from the model: series, axes, titles, legend and background.
 void BuildQtChart(QChart &chart, const ChartModel &model);
+// Places a legend moved along its side (offset above 0) for the chart's current size.
+void PlaceLegend(QChart &chart, const ChartLegend &legend);
+// A text of the program (code page 1252) as Unicode.
+QString ChartText(const std::string &cp1252);
 
 }  // namespace kelvanor::cluster::ui

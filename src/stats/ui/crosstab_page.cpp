@@ -17,6 +17,8 @@
 #include <algorithm>
 
 #include "app/ui/qt_user_interface.h"
+#include "cluster/chart_rows.h"
+#include "cluster/ui/graph_dlg.h"
 #include "dict/ui/change_to_dlg.h"
 #include "stats/crosstab_rules.h"
 #include "stats/row_statistics.h"
@@ -358,12 +360,14 @@ TCrosstabPage::TCrosstabPage(CrosstabPageContext context, QWidget *parent)
   KeyWordInContect1 = PopupMenu2->addAction("Key-Word-In-Context");
   ChartRowItem = PopupMenu2->addAction("Chart selected rows");
 
-  // Charts, maps and the KWIC search arrive with their own parts of the program; until then they
-  // show but stay disabled.
-  for (QWidget *later : std::initializer_list<QWidget *>{ChartRow, PCOChart})
-    later->setEnabled(false);
+  // Maps and the KWIC search arrive with their own parts of the program; until then they show
+  // but stay disabled.
+  for (QWidget *later : std::initializer_list<QWidget *>{PCOChart}) later->setEnabled(false);
   KeyWordInContect1->setEnabled(false);
   ChartRowItem->setEnabled(false);
+  ChartRow->setEnabled(false);
+  connect(ChartRow, &QPushButton::clicked, this, [this] { ChartRowClick(); });
+  connect(ChartRowItem, &QAction::triggered, this, [this] { ChartRowClick(); });
 
   connect(Kelvanor, &QComboBox::activated, this, [this](int i) { KelvanorChange(i); });
   connect(CrossWith, &QComboBox::activated, this, [this](int i) { CrossWithChange(i); });
@@ -435,6 +439,26 @@ void TCrosstabPage::DrawGrid() {
 void TCrosstabPage::Refresh() {
   DrawControls();
   DrawGrid();
+  // Rows are charted against a crosstab variable or the text variables only.
+  const bool charts = ChartEnabled(Ctx.Options, Ctx.Session) && Ctx.Session.Crosstab.TableBuilt;
+  ChartRow->setEnabled(charts);
+  ChartRowItem->setEnabled(charts);
+}
+
+void TCrosstabPage::ChartRowClick() {
+  if (Building() || !ChartEnabled(Ctx.Options, Ctx.Session)) return;
+  const std::vector<int> rows = CrossGrid->SelectedRows();
+  if (rows.empty()) return;
+  cluster::ChartModel chart;
+  try {
+    chart =
+        cluster::ChartOfRows(ChartRequestFor(Ctx.Session, Ctx.Options, rows),
+                             cluster::IsPercentDisplay(DisplayStatText(Ctx.Options, Ctx.Session)));
+  } catch (const cluster::ChartBuildError &e) {
+    Ctx.Ui.ShowError(e.what());
+    return;
+  }
+  cluster::ui::ShowChartOfRows(this, chart, Ctx.SaveChart);
 }
 
 void TCrosstabPage::SetSortComboGrey(bool grey) {

@@ -6,6 +6,7 @@
 // events to them.
 
 #include <QAbstractTableModel>
+#include <QSize>
 #include <QTableView>
 #include <QWidget>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "app/user_interface.h"
+#include "cluster/chart_model.h"
 #include "dict/dictionary_editor.h"
 #include "stats/crosstab.h"
 #include "stats/crosstab_grid.h"
@@ -102,6 +104,8 @@ struct CrosstabPageContext {
   std::function<void(bool running)> RunStateChanged{};
   // The dictionaries changed: "Recount" is enabled.
   std::function<void()> CountsStale{};
+  // "Save chart" of the chart window: the main window's SaveChartToDisk.
+  std::function<void(const cluster::ChartModel &, QSize)> SaveChart{};
 };
 
 class TCrosstabPage : public QWidget {
@@ -136,6 +140,8 @@ class TCrosstabPage : public QWidget {
   void TwoTailsClick();
   void AbsFreqClick();
   void RelFreqClick();
+  // `ChartRow` and "Chart selected rows": the chart window on the selected rows.
+  void ChartRowClick();
   // Whether the grid shows its own column sort ("Sort &by:" is grey then).
   bool ColumnSorted() const { return Ctx.Session.Crosstab.SortColumn >= 0; }
 
