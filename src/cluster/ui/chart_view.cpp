@@ -190,10 +190,17 @@ void BuildCategoryChart(QChart &chart, const ChartModel &model) {
   auto *right = new QValueAxis;
   StyleAxis(*right, model.Axis(AxisSide::Right));
   right->setGridLineVisible(false);
-  right->setLabelsVisible(false);
+  // Labels kept but not drawn: they give the title its room.
+  right->setLabelsBrush(Qt::transparent);
   right->setLineVisible(false);
   right->setTickCount(2);
   chart.addAxis(right, Qt::AlignRight);
+  // An axis is drawn only with a series on it: an empty one, left out of the legend.
+  auto *holder = new QLineSeries;
+  chart.addSeries(holder);
+  holder->attachAxis(bottom);
+  holder->attachAxis(right);
+  for (QLegendMarker *marker : chart.legend()->markers(holder)) marker->setVisible(false);
 
   QBarSeries *bars = nullptr;
   for (const ChartDataSeries &s : model.Series) {

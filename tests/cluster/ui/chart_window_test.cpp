@@ -97,15 +97,16 @@ TEST(ChartWindowTest, BarAndLineChartsExchangeAndEditing) {
   EXPECT_TRUE(window.AsBarChart->isChecked());
   EXPECT_TRUE(window.OKBtn->isDefault());
   const QChart &chart = *window.Chart1->chart();
-  ASSERT_EQ(chart.series().size(), 1);  // the bar sets of all rows in one bar series
-  EXPECT_EQ(static_cast<QBarSeries *>(chart.series()[0])->count(), 3);
+  // The bar sets of all rows in one bar series, and the empty series of the right axis.
+  ASSERT_EQ(chart.series().size(), 2);
+  EXPECT_EQ(static_cast<QBarSeries *>(chart.series()[1])->count(), 3);
   EXPECT_EQ(chart.axes(Qt::Vertical).size(), 2);  // left values, right title
   Picture(window, "chart-bar.png");
 
   QTest::mouseClick(window.AsLineChart, Qt::LeftButton);
   EXPECT_EQ(window.Chart().Kind, ChartKind::Line);
-  ASSERT_EQ(chart.series().size(), 3);
-  EXPECT_NE(qobject_cast<QLineSeries *>(chart.series()[2]), nullptr);
+  ASSERT_EQ(chart.series().size(), 4);
+  EXPECT_NE(qobject_cast<QLineSeries *>(chart.series()[3]), nullptr);
   Picture(window, "chart-line.png");
 
   // Exchanging with "Line chart" chosen gives line series again, one per column.
