@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "cluster/chart_file.h"
 #include "core/text.h"
 #include "output/report_writer.h"
 #include "xbase/index_order.h"
@@ -441,6 +442,79 @@ TEST(BatchArguments, OptionsBeforeTheProgramArguments) {
   EXPECT_EQ(parsed.Program, (std::vector<std::string>{"D.DBF", "T", "/", "C"}));
   EXPECT_FALSE(app::ParseBatchArguments({"--seed", "4294967296", "D.DBF", "T"}, parsed, error));
   EXPECT_FALSE(app::ParseBatchArguments({"--seed", "-1", "D.DBF", "T"}, parsed, error));
+}
+
+}  // namespace
+}  // namespace kelvanor::output
+
+namespace kelvanor::output {
+namespace {
+
+// --chart on the crosstab by topic: the chart file holds a series per chosen row whose values
+// add up to the word's frequency, counted here.
+TEST_F(BatchReportTest, ChartOfCrosstabRowsAndItsUsageErrors) {
+  // The program turns to its own folder as it starts: every run starts from the same folder.
+  const auto Batch = [this](std::vector<std::string> arguments) {
+    fs::current_path(Root / "start");
+    return BatchReportTest::Batch(std::move(arguments));
+  };
+  ASSERT_EQ(Batch({"--report", "r.out", "--crosstab", "TOPIC", "--chart", "rows.klx",
+                   "--chart-items", "LOVE,COMPUTER", DataFile(), "TEXT", "/", "TOPIC"}),
+            app::BatchOk);
+  const std::vector<std::string> lines = SplitCrLf(ReadAll((Root / "start/r.out").string()));
+  bool braces = false;
+  std::string valid;
+  for (const std::string &line : lines) {
+    braces = braces || line == "    Words within braces have been excluded";
+    const std::string validLabel = "    Valid characters: ";
+    if (line.rfind(validLabel, 0) == 0) valid = line.substr(validLabel.size());
+  }
+  const Tally expected = CountIndependently(DataFile(), valid, braces);
+  const cluster::ChartModel chart = cluster::ReadChartFile((Root / "start/rows.klx").string());
+  EXPECT_EQ(chart.Title, (std::vector<std::string>{"Count of frequency by TOPIC"}));
+  ASSERT_EQ(chart.Series.size(), 2u);
+  const char *items[] = {"LOVE", "COMPUTER"};
+  for (std::size_t s = 0; s < 2; ++s) {
+    EXPECT_EQ(chart.Series[s].Title, items[s]);
+    EXPECT_EQ(chart.Series[s].Points.size(), 43u);  // one per topic
+    double sum = 0;
+    for (const cluster::ChartPoint &p : chart.Series[s].Points) sum += p.Y;
+    EXPECT_EQ(sum, expected.Words.at(items[s]).first) << items[s];
+  }
+  EXPECT_EQ(chart.Series[0].Points[0].Label, "art");
+
+  // Exchanged then drawn as lines: a series per topic with a point per chosen row.
+  ASSERT_EQ(
+      Batch({"--report", "r2.out", "--crosstab", "TOPIC", "--chart", "x.KLX", "--chart-items",
+             "LOVE,COMPUTER", "--exchange", "--line-chart", DataFile(), "TEXT", "/", "TOPIC"}),
+      app::BatchOk);
+  const cluster::ChartModel exchanged = cluster::ReadChartFile((Root / "start/x.KLX").string());
+  EXPECT_EQ(exchanged.Kind, cluster::ChartKind::Line);
+  ASSERT_EQ(exchanged.Series.size(), 43u);
+  EXPECT_EQ(exchanged.Series[0].Title, "art");
+  EXPECT_EQ(exchanged.Series[0].Points[1].Label, "COMPUTER");
+  EXPECT_EQ(exchanged.Series[0].Points[1].Y, chart.Series[1].Points[0].Y);
+
+  // Without --chart-items: the first ten rows as shown.
+  ASSERT_EQ(Batch({"--report", "r3.out", "--crosstab", "TOPIC", "--chart", "ten.KLX", DataFile(),
+                   "TEXT", "/", "TOPIC"}),
+            app::BatchOk);
+  EXPECT_EQ(cluster::ReadChartFile((Root / "start/ten.KLX").string()).Series.size(), 10u);
+
+  const std::vector<std::vector<std::string>> usage = {
+      {"--chart", "c.KLX", DataFile(), "TEXT", "/", "TOPIC"},
+      {"--crosstab", "TOPIC", "--chart", "c.WMF", DataFile(), "TEXT", "/", "TOPIC"},
+      {"--crosstab", "TOPIC", "--chart", "c", DataFile(), "TEXT", "/", "TOPIC"},
+      {"--crosstab", "TOPIC", "--line-chart", DataFile(), "TEXT", "/", "TOPIC"},
+      {"--crosstab", "<other words>", "--chart", "c.KLX", DataFile(), "TEXT", "/", "TOPIC"},
+      {"--crosstab", "TOPIC", "--chart", "c.KLX", "--chart-items", "LOVE,NOSUCHWORD", DataFile(),
+       "TEXT", "/", "TOPIC"},
+  };
+  for (const auto &arguments : usage) {
+    EXPECT_EQ(Batch(arguments), app::BatchUsage) << arguments[1] << " " << arguments[3];
+    EXPECT_FALSE(fs::exists(Root / "start/c.KLX"));
+    EXPECT_FALSE(fs::exists(Root / "start/c.WMF"));
+  }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/batch.h"
 #include "app/page_change.h"
 #include "app/ui/main_window.h"
 #include "cluster/chart_file.h"
@@ -329,6 +330,64 @@ TEST(ChartWindowTest, ChartOfSelectedCrosstabRows) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
+  unsetenv("KELVANOR_HOME");
+  unsetenv("KELVANOR_WINDIR");
+}
+
+}  // namespace
+}  // namespace kelvanor::cluster::ui
+
+namespace kelvanor::cluster::ui {
+namespace {
+
+// The batch mode draws pictures through the writer the GUI registers.
+TEST(ChartBatchPicturesTest, PngSvgAndPdfFromTheCommandLine) {
+  const char *data = std::getenv("KELVANOR_TEST_DATA");
+  const fs::path fortunes = fs::path(data ? data : "tests/data") / "fortunes";
+  const fs::path root = Out() / "chart-batch";
+  fs::remove_all(root);
+  for (const char *sub : {"home", "win", "data", "start"}) fs::create_directories(root / sub);
+  for (const char *name : {"FORTUNE.DBF", "FORTUNE.FPT", "FORTUNE.STR", "FORTUNE.VLB"})
+    fs::copy_file(fortunes / name, root / "data" / name);
+  setenv("KELVANOR_HOME", (root / "home").c_str(), 1);
+  setenv("KELVANOR_WINDIR", (root / "win").c_str(), 1);
+  const fs::path old = fs::current_path();
+  RegisterQtChartPictureWriter();
+  for (const char *name : {"rows.PNG", "rows.svg", "rows.Pdf"}) {
+    fs::current_path(root / "start");
+    std::vector<std::string> arguments = {"kelvanor",
+                                          "--batch",
+                                          "--report",
+                                          "r.out",
+                                          "--crosstab",
+                                          "TOPIC",
+                                          "--chart",
+                                          name,
+                                          "--chart-items",
+                                          "LOVE,WORK",
+                                          (root / "data" / "FORTUNE.DBF").string(),
+                                          "TEXT",
+                                          "/",
+                                          "TOPIC"};
+    std::vector<char *> argv;
+    for (std::string &a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(app::RunBatch(static_cast<int>(arguments.size()), argv.data()), app::BatchOk);
+  }
+  fs::current_path(old);
+  const QImage png(QString::fromStdString((root / "start" / "rows.PNG").string()));
+  EXPECT_EQ(png.size(), DefaultChartSize);
+  EXPECT_GT(NonWhite(png), 1000);
+  QFile svg(QString::fromStdString((root / "start" / "rows.svg").string()));
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  const QByteArray text = svg.readAll();
+  QXmlStreamReader xml(text);
+  while (!xml.atEnd()) xml.readNext();
+  EXPECT_FALSE(xml.hasError());
+  EXPECT_TRUE(text.contains("Count of frequency by TOPIC"));
+  std::string head(5, '\0');
+  std::ifstream((root / "start" / "rows.Pdf").string(), std::ios::binary).read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
   unsetenv("KELVANOR_HOME");
   unsetenv("KELVANOR_WINDIR");
 }
