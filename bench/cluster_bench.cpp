@@ -2,9 +2,11 @@
 // about 2,000 items "By record" and "Window of n words" (n = 5), the coefficients and the writing
 // of "CROSS.DAT" and "DATA.MAP" for n = 2,000, the agglomeration with the leaf order and the four
 // tree files for n = 2,000 and 5,000 (corpus and tied random matrices), the literal scan's time
-// against the fast search at n = 2,000, and the peak memory for n = 5,000.
+// against the fast search at n = 2,000, and the peak memory for n = 5,000. Last, (f) the chart
+// file: a chart of 100 series x 10,000 points written and read back.
 //
 //   cluster_bench [MEGABYTES [FOLDER [TESTDATA]]]   (default 100 MB, as the counting benchmark)
+//   cluster_bench chart                             (the chart file's figure alone)
 //
 // Times are processor seconds of this process (file writes included as far as they cost it).
 
@@ -23,6 +25,7 @@
 #include "app/session.h"
 #include "app/user_interface.h"
 #include "bench_data.h"
+#include "cluster/chart_file.h"
 #include "cluster/cluster_files.h"
 #include "cluster/clustering.h"
 #include "cluster/dendrogram_text.h"
@@ -130,7 +133,43 @@ std::vector<std::string> Names(int n) {
 
 }  // namespace
 
+// (f): the chart file of a large chart, written and read back.
+void ChartFileFigure(const fs::path &work) {
+  kelvanor::cluster::ChartModel chart;
+  chart.Title = {"Bench"};
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> value(-1000, 1000);
+  for (int s = 0; s < 100; ++s) {
+    kelvanor::cluster::ChartDataSeries series;
+    series.Title = "Series " + std::to_string(s);
+    series.Points.resize(10000);
+    for (int j = 0; j < 10000; ++j) {
+      series.Points[std::size_t(j)].Label = "c" + std::to_string(j);
+      series.Points[std::size_t(j)].Y = value(random);
+    }
+    chart.Series.push_back(std::move(series));
+  }
+  const std::string path = (work / "bench.KLX").string();
+  const double start = CpuNow();
+  kelvanor::cluster::WriteChartFile(path, chart);
+  const double written = CpuNow();
+  const bool same = kelvanor::cluster::ReadChartFile(path).Series.size() == 100;
+  const double read = CpuNow();
+  std::printf(
+      "(f) chart file 100 series x 10,000 points: write %.2f s + read %.2f s = %.2f s "
+      "(target 0.5), %.1f MB%s\n",
+      written - start, read - written, read - start, double(fs::file_size(path)) / 1e6,
+      same ? "" : " READ BACK WRONG");
+}
+
 int main(int argc, char **argv) {
+  // "cluster_bench chart" gives the chart file's figure alone.
+  if (argc > 1 && std::strcmp(argv[1], "chart") == 0) {
+    const fs::path work = fs::temp_directory_path() / "kelvanor-chart-bench";
+    fs::create_directories(work);
+    ChartFileFigure(work);
+    return 0;
+  }
   const uint64_t megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100;
   const fs::path folder =
       argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "kelvanor-counting-bench";
@@ -229,5 +268,6 @@ int main(int argc, char **argv) {
     std::printf("(e) agglomeration + leaf order + 4 files, n = %d, random with ties: %.2f s\n", n,
                 seconds);
   }
+  ChartFileFigure(work);
   return 0;
 }

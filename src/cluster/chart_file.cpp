@@ -1,5 +1,7 @@
 #include "cluster/chart_file.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -64,8 +66,62 @@ std::string ColorText(ChartColor color) {
   return buffer;
 }
 
+// The general number text (as core::FormatGeneral writes it), appended without temporary
+// strings: a chart file may hold millions of numbers.
+void AppendNumber(std::string &out, double x) {
+  if (!std::isfinite(x) || x == 0) {
+    out += core::FormatGeneral(x);
+    return;
+  }
+  char buffer[40];
+  const auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, 14);
+  if (ec != std::errc()) {
+    out += core::FormatGeneral(x);
+    return;
+  }
+  const char *e = std::find(buffer, end, 'e');
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+  char digits[20];
+  int count = 0;
+  for (const char *c = buffer; c < e; ++c)
+    if (*c >= '0' && *c <= '9') digits[count++] = *c;
+  while (count > 1 && digits[count - 1] == '0') --count;
+  if (x < 0) out += '-';
+  if (exponent >= 15 || exponent < -5) {
+    out += digits[0];
+    if (count > 1) {
+      out += '.';
+      out.append(digits + 1, std::size_t(count - 1));
+    }
+    out += 'E';
+    out += std::to_string(exponent);
+  } else if (exponent < 0) {
+    out += "0.";
+    out.append(std::size_t(-exponent - 1), '0');
+    out.append(digits, std::size_t(count));
+  } else if (count <= exponent + 1) {
+    out.append(digits, std::size_t(count));
+    out.append(std::size_t(exponent + 1 - count), '0');
+  } else {
+    out.append(digits, std::size_t(exponent + 1));
+    out += '.';
+    out.append(digits + exponent + 1, std::size_t(count - exponent - 1));
+  }
+}
+
 std::string Number(double x) {
-  return core::FormatGeneral(x);
+  std::string out;
+  AppendNumber(out, x);
+  return out;
+}
+
+void AppendField(std::string &out, const std::string &text) {
+  const std::size_t from = out.size();
+  out += text;
+  for (std::size_t i = from; i < out.size(); ++i)
+    if (out[i] == '\t' || out[i] == '\r' || out[i] == '\n') out[i] = ' ';
 }
 
 // A text field holds no TAB and no line end: they would split the record.
@@ -217,6 +273,9 @@ class Record {
 
 std::string ChartFileText(const ChartModel &chart) {
   RecordWriter w;
+  std::size_t points = 0;
+  for (const ChartDataSeries &series : chart.Series) points += series.Points.size();
+  w.Text.reserve(1024 + points * 32);
   w.Add(Signature, std::to_string(ChartFileVersion));
   w.Add("Kind", NameOf(KindNames, chart.Kind));
   w.Add("Background", ColorText(chart.Background));
@@ -238,15 +297,25 @@ std::string ChartFileText(const ChartModel &chart) {
     w.Add("Series", NameOf(SeriesNames, series.Kind), Field(series.Title), ColorText(series.Color),
           NameOf(PointerNames, series.Pointer), series.Marks ? "1" : "0");
     const bool valued = series.Kind == SeriesKind::Bar || series.Kind == SeriesKind::Line;
+    std::string &out = w.Text;
     for (const ChartPoint &p : series.Points) {
-      if (valued) {
-        w.Add("Point", Field(p.Label), Number(p.Y));
-        continue;
+      out += "Point\t";
+      AppendField(out, p.Label);
+      out += '\t';
+      if (!valued) {
+        AppendNumber(out, p.X);
+        out += '\t';
       }
-      std::string fields = Field(p.Label) + '\t' + Number(p.X) + '\t' + Number(p.Y);
-      if (series.Kind == SeriesKind::Point3D) fields += '\t' + Number(p.Z);
-      if (p.Color) fields += '\t' + ColorText(*p.Color);
-      w.Add("Point", fields);
+      AppendNumber(out, p.Y);
+      if (series.Kind == SeriesKind::Point3D) {
+        out += '\t';
+        AppendNumber(out, p.Z);
+      }
+      if (!valued && p.Color) {
+        out += '\t';
+        out += ColorText(*p.Color);
+      }
+      out += "\r\n";
     }
   }
   return std::move(w.Text);

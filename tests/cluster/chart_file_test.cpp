@@ -11,6 +11,7 @@
 
 #include "cluster/chart_saving.h"
 #include "core/file_io.h"
+#include "core/numbers.h"
 
 namespace kelvanor::cluster {
 namespace {
@@ -149,6 +150,25 @@ TEST(ChartFileTest, MissingFileAndSavingByExtension) {
     EXPECT_THROW(SaveChartFile(EveryRecord(), Folder() + "x.PNG", ChartFileForm::Png),
                  std::runtime_error);
   }
+}
+
+}  // namespace
+}  // namespace kelvanor::cluster
+
+namespace kelvanor::cluster {
+namespace {
+
+// The file writes numbers in the program's general number text, whatever their size.
+TEST(ChartFileTest, NumbersInTheGeneralNumberText) {
+  ChartModel chart;
+  chart.Series.push_back({});
+  const double values[] = {1,       -1,      0.1,       123456.789012345,    1e15,   -2.5e-7,
+                           1e-5,    9.99e14, 1.0 / 3.0, -1234567890123456.0, 5e-324, 1.7e308,
+                           0.00012, 100,     2.5};
+  for (double v : values) chart.Series[0].Points.push_back({"", 0, v, 0, std::nullopt});
+  const std::string text = ChartFileText(chart);
+  for (double v : values)
+    EXPECT_NE(text.find("Point\t\t" + core::FormatGeneral(v) + "\r\n"), std::string::npos) << v;
 }
 
 }  // namespace
