@@ -24,10 +24,10 @@
 
 #include "app/variable_info.h"
 #include "cluster/chart_rows.h"
-#include "stats/agreement.h"
 #include "core/text.h"
 #include "engine/counting_fixture.h"
 #include "output/report_writer.h"
+#include "stats/agreement.h"
 #include "stats/crosstab_grid.h"
 #include "stats/crosstab_report.h"
 #include "stats/crosstab_rules.h"
