@@ -12,12 +12,9 @@ bool LooksLikeRtf(std::string_view bytes) {
   return bytes.substr(i, 5) == "{\\rtf";
 }
 
-namespace {
-
-// Unicode code points with a place in code page 1252 outside Latin-1.
-char UnicodeTo1252(long cp) {
-  if (cp >= 0 && cp < 0x80) return char(cp);
-  if (cp >= 0xA0 && cp <= 0xFF) return char(cp);
+int Cp1252OfCodePoint(long cp) {
+  if (cp >= 0 && cp < 0x80) return int(cp);
+  if (cp >= 0xA0 && cp <= 0xFF) return int(cp);
   static const struct {
     long cp;
     unsigned char b;
@@ -28,8 +25,15 @@ char UnicodeTo1252(long cp) {
              {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C},
              {0x017E, 0x9E}, {0x0178, 0x9F}};
   for (const auto &m : map)
-    if (m.cp == cp) return char(m.b);
-  return '?';
+    if (m.cp == cp) return m.b;
+  return -1;
+}
+
+namespace {
+
+char UnicodeTo1252(long cp) {
+  const int b = Cp1252OfCodePoint(cp);
+  return b < 0 ? '?' : char(b);
 }
 
 bool IsSkippedDestination(const std::string &word) {

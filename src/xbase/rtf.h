@@ -17,4 +17,7 @@ bool LooksLikeRtf(std::string_view bytes);
 // the text read so far; it never fails.
 std::string RtfToPlainText(std::string_view rtf);
 
+// The code page 1252 byte of a Unicode code point, or -1 when the code page has none.
+int Cp1252OfCodePoint(long cp);
+
 }  // namespace kelvanor::xbase
