@@ -13,6 +13,7 @@
 #include "core/missing_value.h"
 #include "core/text.h"
 #include "xbase/index_order.h"
+#include "xbase/rtf.h"
 #include "xbase/table.h"
 #include "xbase/value.h"
 
@@ -244,10 +245,25 @@ void TextEditor::Load() {
   Shown = Loaded = Stored = {};
   NoteShown = NoteLoaded = NoteStored = {};
   Rich = Field >= 0 && Table().Fields()[std::size_t(Field)].type == xbase::FieldType::BinaryMemo;
+  RichShown = RichLoaded = std::nullopt;
+  RichWhy.clear();
   Caret = SelStart = SelLength = 0;
   if (Pos == 0) return;
   Table().GoTo(RecNo());
-  if (Field >= 0) {
+  if (Field >= 0 && Rich) {
+    // The stored bytes are what a rich-text save compares with and replaces.
+    Stored = Table().MemoBytes(Field);
+    Shown = Loaded = ShownText(Table().FieldText(Field));
+    if (!xbase::LooksLikeRtf(Stored) && Stored.find_first_not_of(" \t\r\n") != std::string::npos) {
+      RichWhy = "it holds no rich text";
+    } else {
+      xbase::RichReadResult read = xbase::ReadRichText(Stored);
+      if (read.Document)
+        RichShown = RichLoaded = std::move(read.Document);
+      else
+        RichWhy = "it holds " + read.Unsupported;
+    }
+  } else if (Field >= 0) {
     Stored = Table().FieldText(Field);
     Shown = Loaded = ShownText(Stored);
   }
@@ -281,6 +297,13 @@ bool TextEditor::SetTextVariable(int index) {
   Field = Table().FieldIndex(TextVariableNames[std::size_t(index)]);
   Load();
   return true;
+}
+
+void TextEditor::SetRichDocument(xbase::RichDocument document) {
+  if (!RichEditable()) return;
+  xbase::Normalize(document);
+  Shown = ShownText(xbase::RtfToPlainText(xbase::WriteRichText(document)));
+  RichShown = std::move(document);
 }
 
 void TextEditor::SetText(std::string text) {
@@ -325,6 +348,12 @@ bool Refuse(app::UserInterface &ui, const Cp1252Text &text) {
 }
 }  // namespace
 
+bool TextEditor::RefuseUnstorable(std::string_view unstorableUtf8) {
+  Cp1252Text text;
+  text.Unstorable = std::string(unstorableUtf8);
+  return Refuse(UiRef, text);
+}
+
 bool TextEditor::SetTextUtf8(std::string_view utf8) {
   Cp1252Text text = ToCp1252Strict(utf8);
   if (!text.Ok()) return Refuse(UiRef, text);
@@ -341,8 +370,12 @@ bool TextEditor::SetNoteTextUtf8(std::string_view utf8) {
 
 bool TextEditor::SaveField(int field, const std::string &shown, const std::string &stored,
                            const char *what) {
+  return SaveBytes(field, StoredText(shown, stored), stored, what);
+}
+
+bool TextEditor::SaveBytes(int field, const std::string &bytes, const std::string &stored,
+                           const char *what) {
   const xbase::Field &f = Table().Fields()[std::size_t(field)];
-  const std::string bytes = StoredText(shown, stored);
   if (bytes == stored) return true;
   const std::string where =
       "Record " + std::to_string(RecNo()) + ", field " + f.name + " (" + what + "): ";
@@ -386,6 +419,13 @@ bool TextEditor::Save() {
     Stored = StoredText(Shown, Stored);
     Loaded = Shown;
   }
+  if (Field >= 0 && Rich && RichShown && RichShown != RichLoaded) {
+    const std::string bytes = xbase::WriteRichText(*RichShown);
+    if (!SaveBytes(Field, bytes, Stored, "text")) return false;
+    Stored = bytes;
+    RichLoaded = RichShown;
+    Loaded = Shown;
+  }
   if (NoteField >= 0 && NoteShown != NoteLoaded) {
     if (!SaveField(NoteField, NoteShown, NoteStored, "note")) return false;
     NoteStored = StoredText(NoteShown, NoteStored);
@@ -397,6 +437,7 @@ bool TextEditor::Save() {
 void TextEditor::Discard() {
   Table().Cancel();
   Shown = Loaded;
+  RichShown = RichLoaded;
   NoteShown = NoteLoaded;
 }
 

@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "xbase/rich_text.h"
+
 namespace kelvanor::app {
 struct Session;
 struct Options;
@@ -104,14 +106,24 @@ class TextEditor {
   // `VarNamesChange`: saves the shown text, then shows the chosen variable.
   bool SetTextVariable(int index);
   int TextField() const { return Field; }  // index in the table's fields, -1 when none
-  // A binary memo (rich text): shown as its plain text, read-only.
+  // A binary memo (rich text). Its plain text is `Text()`, which the commands that change plain
+  // text (replace, spelling changes, braces, hyphens) leave alone: they could not put formatted
+  // runs back. It is edited as a whole document when the reader takes all of it
+  // (`RichEditable`); otherwise `RichRefusal` says what it holds and it stays read-only, so that
+  // saving cannot drop what the editor cannot show.
   bool RichText() const { return Rich; }
   bool ReadOnly() const { return Rich || Field < 0; }
+  bool RichEditable() const { return Rich && RichShown.has_value(); }
+  const std::string &RichRefusal() const { return RichWhy; }
+  const std::optional<xbase::RichDocument> &RichDocument() const { return RichShown; }
+  // The rich-text pane's document after an edit; its plain text becomes `Text()`. Written back
+  // (as RTF of the editable subset) only when it differs from the stored one.
+  void SetRichDocument(xbase::RichDocument document);
 
   const std::string &Text() const { return Shown; }
   // The widget's text after an edit (code page 1252, "\n" line ends).
   void SetText(std::string text);
-  bool Modified() const { return Shown != Loaded; }
+  bool Modified() const { return Shown != Loaded || RichShown != RichLoaded; }
 
   bool HasNote() const { return NoteField >= 0; }
   std::string NoteFieldName() const;
@@ -122,6 +134,8 @@ class TextEditor {
   // code page 1252 cannot hold some of them; the editor keeps its texts then.
   bool SetTextUtf8(std::string_view utf8);
   bool SetNoteTextUtf8(std::string_view utf8);
+  // The same refusal for characters the rich-text pane found (returns false).
+  bool RefuseUnstorable(std::string_view unstorableUtf8);
 
   // Writes the changed texts of the current record (see the header). True when nothing needed
   // writing or everything was written.
@@ -162,6 +176,7 @@ class TextEditor {
  private:
   void Load();
   bool SaveField(int field, const std::string &shown, const std::string &stored, const char *what);
+  bool SaveBytes(int field, const std::string &bytes, const std::string &stored, const char *what);
   xbase::Table &Table() const;
 
   app::Session &Ses;
@@ -172,6 +187,8 @@ class TextEditor {
   int Field = -1;
   int NoteField = -1;
   bool Rich = false;
+  std::optional<xbase::RichDocument> RichShown, RichLoaded;
+  std::string RichWhy;
   std::size_t Pos = 0;
   std::string Shown, Loaded, Stored;
   std::string NoteShown, NoteLoaded, NoteStored;

@@ -18,6 +18,14 @@ void AppendRun(RichParagraph &paragraph, const RichRun &format, std::string_view
   paragraph.Runs.back().Text.append(text);
 }
 
+void Normalize(RichDocument &document) {
+  for (RichParagraph &paragraph : document.Paragraphs) {
+    std::vector<RichRun> runs = std::move(paragraph.Runs);
+    paragraph.Runs.clear();
+    for (const RichRun &run : runs) AppendRun(paragraph, run, run.Text);
+  }
+}
+
 namespace {
 
 enum class Destination { Body, FontTable, ColourTable, Ignored };

@@ -63,4 +63,8 @@ std::string WriteRichText(const RichDocument &document);
 // formats agree.
 void AppendRun(RichParagraph &paragraph, const RichRun &format, std::string_view text);
 
+// Merges neighbouring runs of one format and drops empty runs: the form ReadRichText gives, so
+// that an edited document compares equal to what reading it back gives.
+void Normalize(RichDocument &document);
+
 }  // namespace kelvanor::xbase

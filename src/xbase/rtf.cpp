@@ -171,10 +171,10 @@ std::string RtfToPlainText(std::string_view rtf) {
     if (negative) param = -param;
     if (i < n && rtf[i] == ' ') ++i;  // the delimiting space belongs to the control word
     if (state.skip) continue;
-    if (word == "par" || word == "line" || word == "sect" || word == "page") {
+    if (word == "par" || word == "line" || word == "sect" || word == "page" || word == "row") {
       dropAfterUnicode = 0;
       endLine();
-    } else if (word == "tab") {
+    } else if (word == "tab" || word == "cell") {
       emit('\t');
     } else if (word == "uc" && hasParam) {
       state.uc = int(param);

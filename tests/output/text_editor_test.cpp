@@ -154,6 +154,67 @@ INSTANTIATE_TEST_SUITE_P(Formats, SaveFormats,
                                            xbase::TableVersion::FoxPro2,
                                            xbase::TableVersion::VisualFoxPro));
 
+// Rich text: a document of the editable subset is edited and written back; one holding more
+// (a table) stays read-only, and neither is rewritten unless edited.
+TEST_F(EditorTest, RichTextIsEditedWhenTheReaderTakesAllOfIt) {
+  auto fixture = [](const char *name) {
+    std::ifstream in(std::string(std::getenv("KELVANOR_TEST_DATA")) + "/xbase/rtf/" + name,
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string path = Folder + "RICH.DBF";
+  const std::vector<std::string> memos = {fixture("editable.rtf"), fixture("table.rtf"), "",
+                                          fixture("editable.rtf")};
+  {
+    auto table = xbase::Table::Create(path, {{"NOTES", FieldType::BinaryMemo, 10, 0}});
+    for (const std::string &memo : memos) {
+      table->Append();
+      if (!memo.empty()) table->SetMemo(0, memo);
+      table->Post();
+    }
+  }
+  Session.DataFile = path;
+  Session.Table = xbase::Table::Open(path, xbase::OpenMode::Exclusive);
+  Session.CurrentOrder = xbase::IndexOrder::Build(*Session.Table, "MAIN", "RECNO()", "");
+  Session.TextVariables = {"NOTES"};
+  auto memo = [&](uint32_t recno) {
+    Session.Table->GoTo(recno);
+    return Session.Table->MemoBytes(0);
+  };
+
+  TextEditor editor = Editor();
+  ASSERT_TRUE(editor.RichEditable()) << editor.RichRefusal();
+  EXPECT_TRUE(editor.ReadOnly()) << "plain-text commands stay off";
+  xbase::RichDocument doc = *editor.RichDocument();
+  doc.Paragraphs[0].Runs[0].Text = "Tea ";
+  doc.Paragraphs[0].Runs[0].Bold = true;
+  editor.SetRichDocument(doc);
+  EXPECT_EQ(editor.Text().substr(0, 12), "Tea strong a");
+  ASSERT_TRUE(editor.Next());
+  EXPECT_FALSE(editor.RichEditable());
+  EXPECT_NE(editor.RichRefusal().find("\\trowd"), std::string::npos) << editor.RichRefusal();
+  editor.SetRichDocument(doc);  // ignored: the field is read-only
+  EXPECT_FALSE(editor.Modified());
+  ASSERT_TRUE(editor.Next());
+  ASSERT_TRUE(editor.RichEditable()) << "an empty memo starts an empty document";
+  xbase::RichDocument fresh;
+  fresh.Paragraphs.resize(1);
+  xbase::RichRun italic;
+  italic.Italic = true;
+  xbase::AppendRun(fresh.Paragraphs[0], italic, "New note");
+  editor.SetRichDocument(fresh);
+  ASSERT_TRUE(editor.Close());
+
+  xbase::Normalize(doc);  // "Tea " now runs into the bold "strong"
+  ASSERT_EQ(doc.Paragraphs[0].Runs[0].Text, "Tea strong");
+  EXPECT_EQ(*xbase::ReadRichText(memo(1)).Document, doc);
+  EXPECT_EQ(memo(2), memos[1]);
+  EXPECT_EQ(*xbase::ReadRichText(memo(3)).Document, fresh);
+  EXPECT_EQ(memo(4), memos[3]) << "opened, not edited: never rewritten";
+  Session.Table->GoTo(3);
+  EXPECT_EQ(Session.Table->FieldText(0), "New note\r\n");
+}
+
 TEST_F(EditorTest, UnstorableCharactersAreRefusedAndTheTextKept) {
   MakeTable({{"plain"}});
   TextEditor editor = Editor();

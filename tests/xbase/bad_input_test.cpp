@@ -272,6 +272,8 @@ TEST(RichText, PlainTextWithLinesEndedByCrLf) {
       {"{\\rtf1 cut at a control \\", "cut at a control \r\n"},
       {"{\\rtf1}", ""},
       {"{\\rtf1 \\ldblquote hi\\rdblquote\\~x}", "\x93hi\x94\xa0x\r\n"},
+      // Table cells stay apart, so words of neighbouring cells are never joined.
+      {"{\\rtf1 \\trowd\\cellx900 \\intbl A\\cell B\\cell\\row\\pard C\\par}", "A\tB\t\r\nC\r\n"},
   };
   for (auto &c : cases) {
     SCOPED_TRACE(c.rtf);

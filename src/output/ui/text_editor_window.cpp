@@ -1,8 +1,11 @@
 #include "output/ui/text_editor_window.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFontComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,12 +19,14 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -33,6 +38,7 @@
 #include "dict/ui/change_to_dlg.h"
 #include "dict/ui/new_word.h"
 #include "output/text_editor_words.h"
+#include "output/ui/rich_text_qt.h"
 #include "output/ui/text_editor_dialogs.h"
 #include "xbase/table.h"
 
@@ -245,15 +251,15 @@ void TFieldEditor::BuildPanes() {
   auto *richEditPage = new QWidget(RichPanel);
   auto *richLayout = new QVBoxLayout(richEditPage);
   richLayout->setContentsMargins(0, 0, 0, 0);
-  RichNotice = new QLabel(
-      "This rich-text field is shown as its plain text and cannot be edited "
-      "here, so that saving never drops what the editor cannot show.",
-      richEditPage);
+  RichNotice = new QLabel(richEditPage);
   RichNotice->setObjectName("RichNotice");
   RichNotice->setWordWrap(true);
   RichEdit = new QTextEdit(richEditPage);
   RichEdit->setObjectName("RichEdit");
   RichEdit->setReadOnly(true);
+  RichEdit->installEventFilter(this);
+  BuildRichBar(richEditPage);
+  richLayout->addWidget(RichBar);
   richLayout->addWidget(RichNotice);
   richLayout->addWidget(RichEdit, 1);
   RichCopy = new QPlainTextEdit(RichPanel);
@@ -262,6 +268,10 @@ void TFieldEditor::BuildPanes() {
   RichHighlighter = new TKeywordHighlighter(RichCopy->document());
   RichPanel->addTab(richEditPage, "Edit");
   RichPanel->addTab(RichCopy, "Hightlight");
+  // The highlighted copy follows the edits made in the "Edit" tab.
+  connect(RichPanel, &QTabWidget::currentChanged, this, [this](int tab) {
+    if (tab == 1 && SyncTexts()) RichCopy->setPlainText(ToQt(Ed->Text()));
+  });
   textsLayout->addWidget(Fmemo);
   textsLayout->addWidget(RichPanel);
   FNote = new QPlainTextEdit(NoteSplitter);
@@ -291,6 +301,120 @@ void TFieldEditor::BuildPanes() {
   connect(Splitter, &QSplitter::splitterMoved, this, [this] {
     if (DataGrid->isVisible()) Memory().PaneWidth = std::max(MinimumPane, DataGrid->width());
   });
+}
+
+void TFieldEditor::BuildRichBar(QWidget *parent) {
+  RichBar = new QToolBar(parent);
+  RichBar->setObjectName("RichBar");
+  RichBar->setIconSize(QSize(16, 16));
+  auto toggle = [this](const QString &text, const char *name, const QString &tip) {
+    QAction *action = RichBar->addAction(text);
+    action->setObjectName(name);
+    action->setToolTip(tip);
+    action->setCheckable(true);
+    return action;
+  };
+  RichBold = toggle("B", "RichBold", "Bold");
+  QFont boldFont = RichBold->font();
+  boldFont.setBold(true);
+  RichBold->setFont(boldFont);
+  RichItalic = toggle("I", "RichItalic", "Italic");
+  QFont italicFont = RichItalic->font();
+  italicFont.setItalic(true);
+  RichItalic->setFont(italicFont);
+  RichUnderline = toggle("U", "RichUnderline", "Underline");
+  QFont underlineFont = RichUnderline->font();
+  underlineFont.setUnderline(true);
+  RichUnderline->setFont(underlineFont);
+  auto merge = [this](const QTextCharFormat &format) {
+    RichEdit->mergeCurrentCharFormat(format);
+    RichEdit->setFocus();
+  };
+  connect(RichBold, &QAction::triggered, this, [merge](bool on) {
+    QTextCharFormat format;
+    format.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    merge(format);
+  });
+  connect(RichItalic, &QAction::triggered, this, [merge](bool on) {
+    QTextCharFormat format;
+    format.setFontItalic(on);
+    merge(format);
+  });
+  connect(RichUnderline, &QAction::triggered, this, [merge](bool on) {
+    QTextCharFormat format;
+    format.setFontUnderline(on);
+    merge(format);
+  });
+  RichBar->addSeparator();
+  auto *aligns = new QActionGroup(RichBar);
+  const struct {
+    const char *text, *name, *tip;
+    Qt::Alignment align;
+  } alignments[] = {{"Left", "RichLeft", "Align left", Qt::AlignLeft},
+                    {"Center", "RichCenter", "Center", Qt::AlignHCenter},
+                    {"Right", "RichRight", "Align right", Qt::AlignRight},
+                    {"Justify", "RichJustify", "Justify", Qt::AlignJustify}};
+  for (int i = 0; i < 4; ++i) {
+    RichAlign[i] = toggle(alignments[i].text, alignments[i].name, alignments[i].tip);
+    aligns->addAction(RichAlign[i]);
+    const Qt::Alignment align = alignments[i].align;
+    connect(RichAlign[i], &QAction::triggered, this, [this, align] {
+      RichEdit->setAlignment(align);
+      RichEdit->setFocus();
+    });
+  }
+  RichBar->addSeparator();
+  RichFont = new QFontComboBox(RichBar);
+  RichFont->setObjectName("RichFont");
+  RichFont->setMaximumWidth(160);
+  RichBar->addWidget(RichFont);
+  connect(RichFont, &QFontComboBox::textActivated, this, [merge](const QString &family) {
+    QTextCharFormat format;
+    format.setFontFamilies(QStringList{family});
+    merge(format);
+  });
+  RichSize = new QSpinBox(RichBar);
+  RichSize->setObjectName("RichSize");
+  RichSize->setRange(1, 1638);
+  RichSize->setToolTip("Font size (points)");
+  RichBar->addWidget(RichSize);
+  connect(RichSize, &QSpinBox::editingFinished, this, [this, merge] {
+    QTextCharFormat format;
+    format.setFontPointSize(RichSize->value());
+    merge(format);
+  });
+  RichColour = RichBar->addAction("Colour...");
+  RichColour->setObjectName("RichColour");
+  connect(RichColour, &QAction::triggered, this, [this, merge] {
+    const QColor colour = QColorDialog::getColor(RichEdit->textColor(), this, "Text colour");
+    if (!colour.isValid()) return;
+    QTextCharFormat format;
+    format.setForeground(colour);
+    merge(format);
+  });
+  // The bar shows the format at the caret.
+  auto show = [this] {
+    const QTextCharFormat format = RichEdit->currentCharFormat();
+    RichBold->setChecked(format.fontWeight() >= QFont::Bold);
+    RichItalic->setChecked(format.fontItalic());
+    RichUnderline->setChecked(format.fontUnderline());
+    const Qt::Alignment align = RichEdit->alignment();
+    const int at = (align & Qt::AlignHCenter)   ? 1
+                   : (align & Qt::AlignRight)   ? 2
+                   : (align & Qt::AlignJustify) ? 3
+                                                : 0;
+    RichAlign[at]->setChecked(true);
+    const QFont font = format.font();
+    const QSignalBlocker block(RichFont);
+    RichFont->setCurrentFont(font);
+    const QSignalBlocker blockSize(RichSize);
+    const double points = format.hasProperty(QTextFormat::FontPointSize)
+                              ? format.fontPointSize()
+                              : RichEdit->document()->defaultFont().pointSizeF();
+    RichSize->setValue(int(std::lround(points > 0 ? points : 12)));
+  };
+  connect(RichEdit, &QTextEdit::currentCharFormatChanged, this, show);
+  connect(RichEdit, &QTextEdit::cursorPositionChanged, this, show);
 }
 
 void TFieldEditor::BuildBottom() {
@@ -341,6 +465,14 @@ bool TFieldEditor::SyncTexts() {
     if (!Ed->SetTextUtf8(Fmemo->toPlainText().toStdString())) return false;
     Fmemo->document()->setModified(false);
   }
+  if (Ed->RichEditable() && RichEdit->document()->isModified()) {
+    std::string unstorable;
+    const auto doc =
+        ReadDocument(*RichEdit->document(), Ed->RichDocument()->DefaultFont, unstorable);
+    if (!doc) return Ed->RefuseUnstorable(unstorable);
+    Ed->SetRichDocument(*doc);
+    RichEdit->document()->setModified(false);
+  }
   if (Ed->HasNote() && FNote->document()->isModified()) {
     if (!Ed->SetNoteTextUtf8(FNote->toPlainText().toStdString())) return false;
     FNote->document()->setModified(false);
@@ -376,7 +508,23 @@ void TFieldEditor::ShowRecordView() {
   Fmemo->setVisible(!Ed->RichText());
   RichPanel->setVisible(Ed->RichText());
   if (Ed->RichText()) {
-    RichEdit->setPlainText(ToQt(Ed->Text()));
+    const bool editable = any && Ed->RichEditable();
+    if (editable) {
+      FillDocument(*RichEdit->document(), *Ed->RichDocument());
+    } else {
+      // Nothing of the previous record's formats carries over to the plain text.
+      RichEdit->document()->setDefaultFont(RichEdit->font());
+      RichEdit->setCurrentCharFormat(QTextCharFormat());
+      RichEdit->setPlainText(ToQt(Ed->Text()));
+      RichEdit->document()->setModified(false);
+    }
+    RichEdit->setReadOnly(!editable);
+    RichBar->setEnabled(editable);
+    RichNotice->setVisible(any && !editable);
+    RichNotice->setText(
+        "This rich-text field cannot be edited here: " + ToQt(Ed->RichRefusal()) +
+        ", which this editor cannot keep. It is shown as its plain text, so that saving never "
+        "drops what the editor cannot show.");
     RichCopy->setPlainText(ToQt(Ed->Text()));
   } else {
     Fmemo->setPlainText(ToQt(Ed->Text()));
@@ -679,7 +827,8 @@ void TFieldEditor::JoinWithHyphens() {
 }
 
 bool TFieldEditor::eventFilter(QObject *watched, QEvent *event) {
-  if ((watched == Fmemo || watched == FNote) && event->type() == QEvent::KeyPress) {
+  if ((watched == Fmemo || watched == FNote || watched == RichEdit) &&
+      event->type() == QEvent::KeyPress) {
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->modifiers() & Qt::ControlModifier) {
       if (key->key() == Qt::Key_PageDown) {

@@ -15,7 +15,11 @@
 #include "output/text_editor.h"
 #include "output/text_editor_search.h"
 
+class QAction;
 class QCheckBox;
+class QFontComboBox;
+class QSpinBox;
+class QToolBar;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -120,6 +124,13 @@ class TFieldEditor : public QDialog {
   QTextEdit *RichEdit = nullptr;
   QPlainTextEdit *RichCopy = nullptr;  // tab "Hightlight"
   QLabel *RichNotice = nullptr;
+  // The rich-text pane's formatting tool bar.
+  QToolBar *RichBar = nullptr;
+  QAction *RichBold = nullptr, *RichItalic = nullptr, *RichUnderline = nullptr;
+  QAction *RichAlign[4] = {};  // left, center, right, justify
+  QFontComboBox *RichFont = nullptr;
+  QSpinBox *RichSize = nullptr;
+  QAction *RichColour = nullptr;
   QPlainTextEdit *FNote = nullptr;
   QToolButton *FirstBtn = nullptr, *PriorBtn = nullptr, *NextBtn = nullptr, *LastBtn = nullptr;
   QCheckBox *ShowRecord = nullptr;
@@ -138,6 +149,7 @@ class TFieldEditor : public QDialog {
   void BuildTopBar();
   void BuildPanes();
   void BuildBottom();
+  void BuildRichBar(QWidget *parent);
   void FillCategories(const std::string &keep);
   void Rehighlight();
   void ShowSelection();

@@ -17,7 +17,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 #include <cmath>
 #include <cstdio>
@@ -26,7 +28,9 @@
 #include "app/ui/gui_test_util.h"
 #include "app/ui/main_window.h"
 #include "dict/speller.h"
+#include "output/ui/rich_text_qt.h"
 #include "output/ui/text_editor_dialogs.h"
+#include "xbase/rich_text.h"
 #include "xbase/table.h"
 
 namespace kelvanor::output::ui {
@@ -224,16 +228,24 @@ TEST(EditorPrinting, PagesAndFirstLine) {
   EXPECT_NEAR(std::atof(out.c_str() + xMin + 6), 90.0, 2.0);  // 1.25 inch = 90 points
 }
 
-TEST(EditorWindowRich, RichTextFieldOpensReadOnlyWithItsPlainText) {
+// A rich-text field of the editable subset is edited with its formats and written back; one
+// holding a table opens read-only and saying why; neither is rewritten unless edited.
+TEST(EditorWindowRich, RichTextIsEditedWithItsFormatsOrShownReadOnly) {
   gui_testing::Workspace ws;
   const std::string path = ws.Data("RICH.DBF");
+  const std::string editable =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
+      "{\\colortbl ;\\red200\\green0\\blue0;}\\f0\\fs24 The \\b dog\\b0  barks.\\par "
+      "\\qc {\\cf1\\i A cat.}\\par\\pard\\f1 Mono\\par}";
+  const std::string table =
+      "{\\rtf1\\ansi\\trowd\\cellx2000 \\intbl In a table\\cell\\row\\pard After.\\par}";
   {
-    auto table = xbase::Table::Create(path, {{"NOTES", xbase::FieldType::BinaryMemo, 10, 0}});
-    table->Append();
-    table->SetMemo(0,
-                   "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 The \\b dog\\b0  barks.\\par "
-                   "A cat.\\par}");
-    table->Post();
+    auto t = xbase::Table::Create(path, {{"NOTES", xbase::FieldType::BinaryMemo, 10, 0}});
+    for (const std::string &memo : {editable, table, editable}) {
+      t->Append();
+      t->SetMemo(0, memo);
+      t->Post();
+    }
   }
   app::Session session;
   session.DataFile = path;
@@ -245,17 +257,78 @@ TEST(EditorWindowRich, RichTextFieldOpensReadOnlyWithItsPlainText) {
   app::ui::DictionaryState dictionaries(session.Engine.Outlines, ui, {});
   TFieldEditor editor(FieldEditorContext{session, options, ui, dictionaries.Editor, nullptr, {}},
                       {});
-  editor.resize(600, 320);
+  editor.resize(640, 360);
   editor.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
   EXPECT_FALSE(editor.Fmemo->isVisible());
   EXPECT_TRUE(editor.RichPanel->isVisible());
-  EXPECT_TRUE(editor.RichEdit->isReadOnly());
-  EXPECT_EQ(editor.RichCopy->toPlainText(), "The dog barks.\nA cat.\n");
+  EXPECT_FALSE(editor.RichEdit->isReadOnly());
+  EXPECT_FALSE(editor.RichNotice->isVisible());
+  EXPECT_EQ(editor.RichEdit->toPlainText(), "The dog barks.\nA cat.\nMono\n");
+  EXPECT_EQ(editor.RichEdit->document()->findBlockByNumber(1).blockFormat().alignment() &
+                Qt::AlignHCenter,
+            Qt::AlignHCenter);
   Save(&editor, "7-editor-rich-text");
+
+  // Type a bold word at the end of the first paragraph.
+  QTextCursor cursor(editor.RichEdit->document()->findBlockByNumber(0));
+  cursor.movePosition(QTextCursor::EndOfBlock);
+  editor.RichEdit->setTextCursor(cursor);
+  editor.RichBold->trigger();
+  QTest::keyClicks(editor.RichEdit, " Loudly");
+  ASSERT_TRUE(editor.RichBold->isChecked());
+  editor.RichPanel->setCurrentIndex(1);
+  EXPECT_EQ(editor.RichCopy->toPlainText(), "The dog barks. Loudly\nA cat.\nMono\n");
+  Save(&editor, "7-editor-rich-highlight");
+  editor.RichPanel->setCurrentIndex(0);
+
+  editor.NextBtn->click();
+  EXPECT_TRUE(editor.RichEdit->isReadOnly());
+  EXPECT_FALSE(editor.RichBar->isEnabled());
+  EXPECT_TRUE(editor.RichNotice->isVisible());
+  EXPECT_TRUE(editor.RichNotice->text().contains("\\trowd"))
+      << editor.RichNotice->text().toStdString();
+  Save(&editor, "7-editor-rich-read-only");
+  editor.NextBtn->click();  // opened, not edited
   editor.CloseBtn->click();
-  session.Table->GoTo(1);
-  EXPECT_EQ(session.Table->MemoBytes(0).rfind("{\\rtf1", 0), 0u) << "never rewritten";
+
+  auto memo = [&](uint32_t recno) {
+    session.Table->GoTo(recno);
+    return session.Table->MemoBytes(0);
+  };
+  const auto doc = xbase::ReadRichText(memo(1)).Document;
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->Paragraphs.size(), 3u);
+  const auto &runs = doc->Paragraphs[0].Runs;
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(runs.back().Text, " Loudly");
+  EXPECT_TRUE(runs.back().Bold);
+  EXPECT_EQ(doc->Paragraphs[1].Align, xbase::RichAlignment::Center);
+  ASSERT_EQ(doc->Paragraphs[1].Runs.size(), 1u);
+  EXPECT_TRUE(doc->Paragraphs[1].Runs[0].Italic);
+  EXPECT_EQ(doc->Paragraphs[1].Runs[0].Colour, std::optional<uint32_t>(0xC80000));
+  EXPECT_EQ(doc->Paragraphs[2].Runs[0].Font, "Courier New");
+  EXPECT_EQ(doc->Paragraphs[0].Runs[0].HalfPoints, 24);
+  EXPECT_EQ(memo(2), table);
+  EXPECT_EQ(memo(3), editable) << "never rewritten";
+}
+
+// The pane's document reads back as the model it was filled from.
+TEST(EditorWindowRich, ThePaneRoundTripsTheModel) {
+  const std::string rtf = gui_testing::ReadAll(std::string(std::getenv("KELVANOR_TEST_DATA")) +
+                                               "/xbase/rtf/editable.rtf");
+  const auto model = xbase::ReadRichText(rtf).Document;
+  ASSERT_TRUE(model);
+  QTextDocument pane;
+  FillDocument(pane, *model);
+  std::string unstorable;
+  const auto back = ReadDocument(pane, model->DefaultFont, unstorable);
+  ASSERT_TRUE(back) << unstorable;
+  EXPECT_EQ(xbase::WriteRichText(*back), xbase::WriteRichText(*model));
+  // A picture pasted into the pane cannot be stored.
+  QTextCursor(&pane).insertText(QString(QChar(0xFFFC)));
+  EXPECT_FALSE(ReadDocument(pane, model->DefaultFont, unstorable));
+  EXPECT_EQ(unstorable, "\xEF\xBF\xBC");
 }
 
 }  // namespace
