@@ -12,6 +12,8 @@
 // Usage: editor_bench [megabytes [corpus-folder [test-data-folder]]]; defaults 100, the counting
 // benchmark's corpus folder under the temporary folder, and the repository's tests/data.
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +41,14 @@ namespace {
 
 double Seconds(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The processor time of this thread: on a loaded machine it shows what the code costs apart from
+// the time spent waiting for a processor.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 void Open(app::Session &session, const std::string &path, bool readOnly) {
@@ -72,18 +82,35 @@ void Highlighting(const bench::Corpus &corpus, const fs::path &data, const fs::p
   const double build = Seconds(start);
   std::printf("(a) keyword list \"<all categories>\": %zu keywords in %.2f s (target <= 0.5 s)\n",
               list.Size(), build);
-  double seconds = 0;
+  double seconds = 0, processor = 0;
   uint64_t bytes = 0, spans = 0;
+  // A digest of every span (record, place, length, colours), to show that a faster matcher
+  // finds exactly the same spans.
+  uint64_t digest = 1469598103934665603ull;
+  auto mix = [&digest](uint64_t v) { digest = (digest ^ v) * 1099511628211ull; };
   for (uint32_t r = 1; r <= session.Table->RecordCount(); ++r) {
     session.Table->GoTo(r);
     const std::string text = output::ShownText(session.Table->FieldText(0));
     start = Clock::now();
-    spans += list.Spans(text).size();
+    const double cpu = ThreadSeconds();
+    const std::vector<output::HighlightSpan> found = list.Spans(text);
+    processor += ThreadSeconds() - cpu;
     seconds += Seconds(start);
+    spans += found.size();
+    for (const output::HighlightSpan &span : found) {
+      mix(r);
+      mix(span.Start);
+      mix(span.Length);
+      mix(uint32_t(span.TextColour));
+      mix(uint32_t(span.Background));
+    }
     bytes += text.size();
   }
-  std::printf("    HighlightSpans over every memo: %.1f MB/s (%.1f s, %llu spans; target >= 30)\n",
-              double(bytes) / 1e6 / seconds, seconds, static_cast<unsigned long long>(spans));
+  std::printf(
+      "    HighlightSpans over every memo: %.1f MB/s (%.1f s, %llu spans, digest %016llx; "
+      "target >= 30); %.1f MB per second of processor time\n",
+      double(bytes) / 1e6 / seconds, seconds, static_cast<unsigned long long>(spans),
+      static_cast<unsigned long long>(digest), double(bytes) / 1e6 / processor);
 }
 
 void Finding(const bench::Corpus &corpus) {

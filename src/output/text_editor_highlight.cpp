@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "app/session.h"
 #include "app/settings_store.h"
@@ -37,6 +38,42 @@ struct Word {
   std::size_t End;
 };
 
+// FNV-1a over the key's bytes, taken a byte at a time so that the matcher can hash a word while
+// it reads it and go on into the next word of a phrase; Finish spreads the bits over the low
+// ones, which choose the slot.
+constexpr uint64_t HashSeed = 14695981039346656037ull;
+inline uint64_t HashStep(uint64_t h, unsigned char c) {
+  return (h ^ c) * 1099511628211ull;
+}
+inline uint64_t HashFinish(uint64_t h) {
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
+  return h ^ (h >> 32);
+}
+uint64_t HashOf(std::string_view key) {
+  uint64_t h = HashSeed;
+  for (char c : key) h = HashStep(h, static_cast<unsigned char>(c));
+  return HashFinish(h);
+}
+
+const std::array<char, 256> &UpperTable() {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[std::size_t(c)] = core::UpperChar(char(c));
+    return t;
+  }();
+  return table;
+}
+
+const std::array<char, 256> &SameTable() {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[std::size_t(c)] = char(c);
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
 bool EndsHighlightWord(char c) {
@@ -59,11 +96,50 @@ std::string KeywordList::Normalise(std::string_view keyword) {
   return key;
 }
 
+const KeywordList::Entry *KeywordList::Find(uint64_t hash, std::string_view key) const {
+  if (Slots.empty()) return nullptr;
+  const std::size_t mask = Slots.size() - 1;
+  for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
+    const Slot &slot = Slots[i];
+    if (slot.KeyLength == 0) return nullptr;
+    if (slot.Hash == hash && slot.KeyLength == key.size() &&
+        std::memcmp(Keys.data() + slot.KeyAt, key.data(), key.size()) == 0)
+      return &slot.Value;
+  }
+}
+
+KeywordList::Entry &KeywordList::Insert(std::string_view key) {
+  const uint64_t hash = HashOf(key);
+  if (const Entry *found = Find(hash, key)) return const_cast<Entry &>(*found);
+  // At most half the slots are taken, so a probe ends soon at a free slot.
+  if ((Used + 1) * 2 > Slots.size()) {
+    std::vector<Slot> old = std::move(Slots);
+    Slots.assign(std::max<std::size_t>(1024, old.size() * 2), Slot{});
+    const std::size_t mask = Slots.size() - 1;
+    for (const Slot &slot : old) {
+      if (slot.KeyLength == 0) continue;
+      std::size_t i = std::size_t(slot.Hash) & mask;
+      while (Slots[i].KeyLength != 0) i = (i + 1) & mask;
+      Slots[i] = slot;
+    }
+  }
+  const std::size_t mask = Slots.size() - 1;
+  std::size_t i = std::size_t(hash) & mask;
+  while (Slots[i].KeyLength != 0) i = (i + 1) & mask;
+  Slot &slot = Slots[i];
+  slot.Hash = hash;
+  slot.KeyAt = uint32_t(Keys.size());
+  slot.KeyLength = uint32_t(key.size());
+  Keys.append(key);
+  ++Used;
+  return slot.Value;
+}
+
 void KeywordList::Add(std::string_view keyword, int32_t text, int32_t background) {
   std::string key = Normalise(keyword);
   if (key.empty()) return;
-  const auto it = Entries.find(key);
-  if (it != Entries.end() && it->second.Keyword) return;
+  const Entry *entry = Find(HashOf(key), key);
+  if (entry && entry->Keyword) return;
   Set(key, text, background);
 }
 
@@ -76,10 +152,10 @@ void KeywordList::Set(std::string_view keyword, int32_t text, int32_t background
   const int words = 1 + int(std::count(key.begin(), key.end(), ' '));
   for (std::size_t blank = key.find(' '); blank != std::string::npos;
        blank = key.find(' ', blank + 1)) {
-    int &longest = Entries[key.substr(0, blank)].Longest;
-    longest = std::max(longest, words);
+    int32_t &longest = Insert(std::string_view(key).substr(0, blank)).Longest;
+    longest = std::max(longest, int32_t(words));
   }
-  Entry &entry = Entries[std::move(key)];
+  Entry &entry = Insert(key);
   if (!entry.Keyword) ++KeywordCount;
   entry.Keyword = true;
   entry.Text = text;
@@ -87,15 +163,17 @@ void KeywordList::Set(std::string_view keyword, int32_t text, int32_t background
 }
 
 bool KeywordList::Contains(std::string_view keyword) const {
-  const auto it = Entries.find(Normalise(keyword));
-  return it != Entries.end() && it->second.Keyword;
+  const std::string key = Normalise(keyword);
+  const Entry *entry = Find(HashOf(key), key);
+  return entry && entry->Keyword;
 }
 
 bool KeywordList::ColoursOf(std::string_view keyword, int32_t &text, int32_t &background) const {
-  const auto it = Entries.find(Normalise(keyword));
-  if (it == Entries.end() || !it->second.Keyword) return false;
-  text = it->second.Text;
-  background = it->second.Background;
+  const std::string key = Normalise(keyword);
+  const Entry *entry = Find(HashOf(key), key);
+  if (!entry || !entry->Keyword) return false;
+  text = entry->Text;
+  background = entry->Background;
   return true;
 }
 
@@ -115,36 +193,42 @@ std::vector<HighlightSpan> KeywordList::Spans(std::string_view text) const {
     w.End = from;
     return true;
   };
+  const std::array<char, 256> &fold = UpperCase ? UpperTable() : SameTable();
+  uint64_t hash = HashSeed;
   auto appendWord = [&](const Word &w) {
-    for (std::size_t k = w.Start; k < w.End; ++k)
-      key += UpperCase ? core::UpperChar(text[k]) : text[k];
+    for (std::size_t k = w.Start; k < w.End; ++k) {
+      const char c = fold[static_cast<unsigned char>(text[k])];
+      key += c;
+      hash = HashStep(hash, static_cast<unsigned char>(c));
+    }
   };
   Word word{};
   while (nextWord(i, word)) {
     key.clear();
+    hash = HashSeed;
     appendWord(word);
     std::size_t matchEnd = 0;
     const Entry *colours = nullptr;
-    const auto first = Entries.find(key);
-    if (first == Entries.end()) {
+    const Entry *first = Find(HashFinish(hash), key);
+    if (!first) {
       i = word.End;
       continue;
     }
-    if (first->second.Longest > 1) {
+    if (first->Longest > 1) {
       // Extend word by word over words that only blanks separate, while some keyword goes on.
       Word prev = word, next{};
       int count = 1;
-      const Entry *entry = &first->second;
+      const Entry *entry = first;
       while (count < entry->Longest && nextWord(prev.End, next)) {
         bool blanksOnly = true;
         for (std::size_t k = prev.End; k < next.Start && blanksOnly; ++k)
           blanksOnly = IsBlank(text[k]);
         if (!blanksOnly) break;
         key += ' ';
+        hash = HashStep(hash, ' ');
         appendWord(next);
-        const auto it = Entries.find(key);
-        if (it == Entries.end()) break;
-        entry = &it->second;
+        entry = Find(HashFinish(hash), key);
+        if (!entry) break;
         ++count;
         if (entry->Keyword) {
           colours = entry;
@@ -153,8 +237,8 @@ std::vector<HighlightSpan> KeywordList::Spans(std::string_view text) const {
         prev = next;
       }
     }
-    if (!colours && first->second.Keyword) {
-      colours = &first->second;
+    if (!colours && first->Keyword) {
+      colours = first;
       matchEnd = word.End;
     }
     if (colours) {

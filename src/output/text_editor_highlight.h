@@ -14,7 +14,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace kelvanor::app {
@@ -59,15 +58,28 @@ class KeywordList {
  private:
   static std::string Normalise(std::string_view keyword);
   bool UpperCase = true;
-  // One hashed entry per keyword, and per first word of a keyword of several words (with the
-  // most words such a keyword has), so a word of the text costs one lookup.
+  // One entry per keyword, and per leading part of a keyword of several words (with the most
+  // words a keyword through it has), so the matcher extends a phrase a word at a time and a word
+  // of the text costs one lookup. The entries sit in one open-addressing table of slots holding
+  // each key's hash, so a lookup hashes the word while reading it and touches one slot in the
+  // usual case; the keys themselves are kept end to end in one string.
   struct Entry {
     int32_t Text = 0;
     int32_t Background = 0;
+    int32_t Longest = 1;
     bool Keyword = false;
-    int Longest = 1;
   };
-  std::unordered_map<std::string, Entry> Entries;
+  struct alignas(32) Slot {  // two to a cache line, none across two
+    uint64_t Hash = 0;
+    uint32_t KeyAt = 0;
+    uint32_t KeyLength = 0;  // 0: a free slot (keys are never empty)
+    Entry Value;
+  };
+  const Entry *Find(uint64_t hash, std::string_view key) const;
+  Entry &Insert(std::string_view key);
+  std::vector<Slot> Slots;
+  std::string Keys;
+  std::size_t Used = 0;
   std::size_t KeywordCount = 0;
 };
 
