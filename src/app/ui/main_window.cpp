@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -217,6 +218,14 @@ void TForm1::BuildPages() {
     Notebook->tabBar()->setEnabled(!running);
   };
   KwicPage = new kwic::ui::TKwicPage(kwicContext, Notebook);
+  // The editor's "&Key-Word-In-Context" left the word at the caret as the user-defined keyword.
+  RunKwicFromEditor = [this] {
+    Notebook->setCurrentIndex(app::KwicPage);
+    if (Notebook->currentIndex() != app::KwicPage) return;
+    KwicPage->KWICListChange();
+    KwicPage->KwicUserWord->setText(ToQt(Opt.KwicUserWord));
+    if (KwicPage->HasKeyword()) KwicPage->GetKwicClick();
+  };
   Notebook->addTab(DictionariesPage, "Dictionaries");
   Notebook->addTab(OptionsPage, "&Options");
   Notebook->addTab(WordCountPage, "&Word count");

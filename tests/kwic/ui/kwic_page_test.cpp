@@ -8,12 +8,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -27,6 +29,7 @@
 #include "kwic/ui/kwic_grid.h"
 #include "kwic/ui/kwic_window.h"
 #include "output/ui/report_dlg.h"
+#include "output/ui/text_editor_window.h"
 
 namespace kelvanor::kwic::ui {
 namespace {
@@ -194,6 +197,49 @@ TEST_F(KwicPageTest, WordCountPopupSearchesItsItem) {
   EXPECT_EQ(Rows(),
             included.GetValue(included.IndexOf("FOOD"), core::FrequencySlot) > 0 ? Rows() : -1);
   EXPECT_GT(Rows(), 0);
+}
+
+// A double click on a row opens the text editor on the row's record, the caret after its
+// keyword; the editor's "&Key-Word-In-Context" closes it and searches the word at the caret.
+TEST_F(KwicPageTest, DoubleClickOpensTheEditorWhoseKwicCommandSearchesTheCaretWord) {
+  TypeUserWord("love");
+  Page->GetKwic->click();
+  ASSERT_GT(Rows(), 0);
+  const KwicRowReference row = KwicRowReferenceOf(Ses().Kwic.List, 0);
+  std::string word;
+  ModalDriver driver;
+  driver.Then([&](QWidget *w) {
+    auto *editor = qobject_cast<output::ui::TFieldEditor *>(w);
+    ASSERT_NE(editor, nullptr) << w->metaObject()->className();
+    Ses().Table->GoTo(row.RecordNumber);
+    const std::string text = editor->Fmemo->toPlainText().toStdString();
+    EXPECT_EQ(editor->State().RecNo(), row.RecordNumber);
+    const int caret = editor->Fmemo->textCursor().position();
+    ASSERT_GE(caret, 4);
+    EXPECT_EQ(QString::fromStdString(text.substr(std::size_t(caret) - 4, 4)).toUpper(), "LOVE");
+    // The caret onto the record's first word, then the command.
+    std::size_t start = 0;
+    while (start < text.size() && !std::isalpha(static_cast<unsigned char>(text[start]))) ++start;
+    std::size_t end = start;
+    while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+    word = QString::fromStdString(text.substr(start, end - start)).toUpper().toStdString();
+    QTextCursor cursor = editor->Fmemo->textCursor();
+    cursor.setPosition(int(start));
+    editor->Fmemo->setTextCursor(cursor);
+    editor->KeyWordInContext();
+  });
+  const QRect cell = Page->KwicGrid->visualRect(Page->KwicGrid->model()->index(0, 2));
+  QTest::mouseDClick(Page->KwicGrid->viewport(), Qt::LeftButton, {}, cell.center());
+  ASSERT_TRUE(driver.Done());
+  ASSERT_FALSE(word.empty());
+  EXPECT_EQ(Window->Notebook->currentIndex(), app::KwicPage);
+  EXPECT_EQ(Page->KWICList->currentIndex(), ModeUserDefined);
+  EXPECT_EQ(Page->KwicUserWord->text().toStdString(), word);
+  EXPECT_EQ(Ses().Kwic.KwicTitleWord, word);
+  EXPECT_GT(Rows(), 0);
+  EXPECT_EQ(
+      Page->KwicGrid->model()->data(Page->KwicGrid->model()->index(0, 2)).toString().toUpper(),
+      QString::fromStdString(word));
 }
 
 TEST_F(KwicPageTest, ReportWindowShowsEveryRowInItsStyles) {
