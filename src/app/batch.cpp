@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "app/command_line.h"
@@ -23,6 +25,8 @@
 #include "core/file_io.h"
 #include "dict/dictionary_choice.h"
 #include "engine/counting_run.h"
+#include "kwic/kwic_report_section.h"
+#include "kwic/kwic_search.h"
 #include "output/record_filter.h"
 #include "output/report_writer.h"
 #include "output/save_information.h"
@@ -285,6 +289,114 @@ void AppendFilterSections(const Session &session, const std::vector<std::string>
   lines.insert(lines.end(), saved.begin(), saved.end());
 }
 
+// The report sections --sections names, with the Output Dialog caption each stands for (none for
+// the word count statistics, which belong to the header).
+struct SectionName {
+  const char *Name;
+  const char *Caption;
+};
+constexpr SectionName SectionNames[] = {
+    {"statistics", ""},
+    {"frequency", "Current frequency matrix:"},
+    {"dendrogram", "Word dendrogram"},
+    {"crosstab", "Current crosstabulation matrix:"},
+    {"kwic", "Current keyword-in-context matrix:"},
+};
+
+bool ParseSections(const std::string &value, BatchArguments &parsed, std::string &error) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    std::size_t end = value.find(',', start);
+    if (end == std::string::npos) end = value.size();
+    const std::string name = value.substr(start, end - start);
+    if (std::none_of(std::begin(SectionNames), std::end(SectionNames),
+                     [&](const SectionName &known) { return name == known.Name; })) {
+      error = "--sections: \"" + name +
+              "\" is not a section; the sections are statistics, frequency, dendrogram, "
+              "crosstab and kwic";
+      return false;
+    }
+    names.push_back(name);
+    start = end + 1;
+  }
+  parsed.Sections = std::move(names);
+  return true;
+}
+
+// The keyword-in-context sections of the batch: one per search, in the order searched, each
+// written when its search ends into a working file, since the next search replaces the list.
+class BatchKwicSections : public output::ReportSection {
+ public:
+  explicit BatchKwicSections(std::string spool) : Spool(std::move(spool)) {}
+  ~BatchKwicSections() override {
+    Out.close();
+    if (!Spool.empty()) std::remove(Spool.c_str());
+  }
+  int Order() const override { return 40; }
+  std::string Caption() const override { return "Current keyword-in-context matrix:"; }
+  bool Available(const output::ReportContext &) const override { return Searches > 0; }
+  // Writes the section of the search just made.
+  void Add(const Session &session, const Options &options) {
+    if (!Out.is_open()) Out.open(Spool, std::ios::binary | std::ios::trunc);
+    SpoolLines sink(Out);
+    kwic::WriteKwicSection(sink, session.Kwic.List, kwic::KwicTitle(session),
+                           options.CaseSensitive);
+    if (!Out) throw std::runtime_error("Cannot write " + Spool);
+    ++Searches;
+  }
+  void Stream(output::LineSink &sink, const output::ReportContext &) const override {
+    Out.flush();
+    std::ifstream in(Spool, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) sink.Line(line);
+    if (in.bad()) throw std::runtime_error("Cannot read " + Spool);
+  }
+
+ private:
+  class SpoolLines : public output::LineSink {
+   public:
+    explicit SpoolLines(std::ofstream &out) : Out(out) {}
+    void Line(std::string_view line) override { Out << line << '\n'; }
+
+   private:
+    std::ofstream &Out;
+  };
+  std::string Spool;
+  mutable std::ofstream Out;
+  int Searches = 0;
+};
+
+// What the Output Dialog would offer after the batch's work, all checked, narrowed to the sections
+// --sections names. A named section that the run did not produce is reported and left out.
+output::ReportSelection BatchSelection(const BatchArguments &parsed,
+                                       const output::ReportWriter &writer,
+                                       const output::ReportContext &context, bool &missing) {
+  output::ReportSelection selection;
+  if (!parsed.Sections) return selection;
+  const std::vector<std::string> &named = *parsed.Sections;
+  auto isNamed = [&](const char *name) {
+    return std::find(named.begin(), named.end(), name) != named.end();
+  };
+  selection.WordCountStatistics = isNamed("statistics");
+  for (const SectionName &section : SectionNames) {
+    if (section.Caption[0] == '\0') continue;
+    if (!isNamed(section.Name)) {
+      selection.Unchecked.push_back(section.Caption);
+      continue;
+    }
+    const bool produced = std::any_of(
+        writer.Sections().begin(), writer.Sections().end(),
+        [&](const auto &s) { return s->Caption() == section.Caption && s->Available(context); });
+    if (!produced) {
+      std::cerr << "kelvanor: the run produced no " << section.Name
+                << " section; it is left out of the report\n";
+      missing = true;
+    }
+  }
+  return selection;
+}
+
 // The items of a list, quoted, for a usage message.
 std::string ItemList(const std::vector<std::string> &items) {
   std::string text;
@@ -432,6 +544,8 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
       parsed.Statistic = value;
     } else if (name == "--agreement") {
       parsed.Agreement = value;
+    } else if (name == "--sections") {
+      if (!ParseSections(value, parsed, error)) return false;
     } else if (name == "--report") {
       if (value.empty()) {
         error = "option --report needs a file name";
@@ -670,6 +784,8 @@ int RunBatch(int argc, char **argv) {
         break;
     }
   }
+  // A section named by --sections that the run did not produce.
+  bool sectionsMissing = false;
   // On failure, standard error says what became of the report.
   std::string reportState = "no report was written";
   if (status == BatchOk && parsed.Coefficient && !RunClusterAnalysis(parsed, session, options, ui))
@@ -677,8 +793,11 @@ int RunBatch(int argc, char **argv) {
   // The keyword-in-context searches come after the run; a skipped keyword fails the batch but
   // the report is still written.
   int kwicStatus = kwic::KwicBatchOk;
+  auto kwicSections = std::make_unique<BatchKwicSections>(session.TempFolder + "KWICREPORT.TXT");
   if (status == BatchOk && parsed.Kwic.Any())
-    kwicStatus = kwic::RunKwicBatch(session, options, ui, parsed.Kwic, std::cout, std::cerr);
+    kwicStatus =
+        kwic::RunKwicBatch(session, options, ui, parsed.Kwic, std::cout, std::cerr,
+                           [&](const Session &searched) { kwicSections->Add(searched, options); });
   if (kwicStatus == kwic::KwicBatchUsage) {
     std::cerr << UsageSynopsis();
     status = BatchUsage;
@@ -701,17 +820,28 @@ int RunBatch(int argc, char **argv) {
         if (!parsed.Define.empty())
           writer.AddSection(std::make_unique<DefinitionsSection>(definitionLines));
         writer.AddSection(std::make_unique<output::TextEditorSection>(edited));
+        writer.AddSection(std::move(kwicSections));
         std::vector<std::string> saved;
         RunBatchSaves(parsed, session, options, ui, saved);
-        std::vector<std::string> lines =
-            writer.Build(output::ReportContext{session, options}, output::ReportSelection{});
+        const output::ReportContext context{session, options};
+        const output::ReportSelection selection =
+            BatchSelection(parsed, writer, context, sectionsMissing);
+        std::vector<std::string> lines;
         AppendFilterSections(session, saved, lines);
+        auto write = [&](output::LineSink &sink) {
+          writer.Write(sink, context, selection);
+          for (const std::string &line : lines) sink.Line(line);
+        };
         if (reportPath == "-") {
           reportState = "the report on standard output is incomplete";
-          output::ReportWriter::WriteStream(std::cout, lines, "\n", "standard output");
+          output::StreamLines out(std::cout, "\n", "standard output");
+          write(out);
+          out.Finish();
           reportState = "the report was written all the same, to standard output";
         } else {
-          output::ReportWriter::WriteFile(reportPath, lines);
+          output::ReportFile file(reportPath);
+          write(file);
+          file.Commit();
           reportState = "the report was written all the same, to " + reportPath;
         }
       } catch (const std::exception &e) {
@@ -722,6 +852,7 @@ int RunBatch(int argc, char **argv) {
   FormDestroy(session, ui, [](Session &s) { s.Engine.ReleaseCounts(); });
   if (status == BatchOk && (crosstabFailed || !ui.Errors().empty())) status = BatchFailed;
   if (status == BatchOk && kwicStatus != kwic::KwicBatchOk) status = BatchFailed;
+  if (status == BatchOk && sectionsMissing) status = BatchFailed;
   if (status == BatchFailed) std::cerr << "kelvanor: " << reportState << "\n";
   return status;
 }

@@ -76,6 +76,9 @@ struct BatchArguments {
   std::optional<std::string> Agreement;
   // The chart of crosstab rows: --chart, --chart-items, --line-chart, --exchange.
   cluster::ChartBatchArguments Chart;
+  // --sections: the report sections written, by name (statistics, frequency, dendrogram,
+  // crosstab, kwic); unset, every section the run produced.
+  std::optional<std::vector<std::string>> Sections;
 };
 
 // Splits the arguments after "--batch". False with a message for an unknown option, a missing

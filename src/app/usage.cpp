@@ -12,6 +12,9 @@ const std::vector<BatchOption> &BatchOptions() {
       {"--report", "FILE",
        "write the report to FILE (relative to the folder the program was started in; \"-\" for "
        "standard output) instead of KELVANOR.OUT in the program folder"},
+      {"--sections", "LIST",
+       "write only these report sections (comma-separated: statistics, frequency, dendrogram, "
+       "crosstab, kwic); by default every section the run produced"},
       {"--seed", "N",
        "fix the random generator with N (0 to 4294967295), so that a record sample is drawn "
        "again the same"},

@@ -206,4 +206,78 @@ void WriteFileReplacing(const std::string &name, std::string_view content) {
   }
 }
 
+ReplacingFileWriter::ReplacingFileWriter(const std::string &fileName) : Name(fileName) {
+  static std::atomic<unsigned> counter{0};
+  struct stat old {};
+  HadOld = ::stat(fileName.c_str(), &old) == 0;
+  if (HadOld && !S_ISREG(old.st_mode)) {
+    Fd = ::open(fileName.c_str(), O_WRONLY | O_CLOEXEC);
+    if (Fd < 0) throw FileError("Cannot write", fileName, errno);
+    return;
+  }
+  OldMode = old.st_mode & 07777;
+  Target = FollowLinks(fileName);
+  const size_t slash = Target.find_last_of('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string() : Target.substr(0, slash + 1);
+  RemoveStaleRewrites(folder);
+  for (int attempt = 0; attempt < 100 && Fd < 0; ++attempt) {
+    TempName =
+        RewriteTempName(folder, "", Target.substr(folder.size()), "w" + std::to_string(counter++));
+    Fd = ::open(TempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (Fd < 0 && errno != EEXIST) break;
+  }
+  if (Fd < 0) throw FileError("Cannot write", fileName, errno);
+  Buffer.reserve(1 << 20);
+}
+
+ReplacingFileWriter::~ReplacingFileWriter() {
+  if (Fd >= 0) ::close(Fd);
+  if (!TempName.empty()) ::unlink(TempName.c_str());
+}
+
+void ReplacingFileWriter::Fail(int error) {
+  if (Fd >= 0) ::close(Fd);
+  Fd = -1;
+  if (!TempName.empty()) ::unlink(TempName.c_str());
+  TempName.clear();
+  throw FileError("Cannot write", Name, error);
+}
+
+void ReplacingFileWriter::Flush() {
+  if (Fd < 0) throw FileError("Cannot write", Name, EBADF);
+  size_t written = 0;
+  while (written < Buffer.size()) {
+    const ssize_t n = ::write(Fd, Buffer.data() + written, Buffer.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+    }
+    written += static_cast<size_t>(n);
+  }
+  Buffer.clear();
+}
+
+void ReplacingFileWriter::Write(std::string_view bytes) {
+  Buffer.append(bytes);
+  if (Buffer.size() >= (1u << 20)) Flush();
+}
+
+void ReplacingFileWriter::Commit() {
+  Flush();
+  if (TempName.empty()) {
+    const int closed = ::close(Fd);
+    Fd = -1;
+    if (closed != 0) throw FileError("Cannot write", Name, errno);
+    return;
+  }
+  if (HadOld && ::fchmod(Fd, OldMode) != 0) Fail(errno);
+  if (::fsync(Fd) != 0) Fail(errno);
+  const int closed = ::close(Fd);
+  Fd = -1;
+  if (closed != 0) Fail(errno);
+  if (::rename(TempName.c_str(), Target.c_str()) != 0) Fail(errno);
+  TempName.clear();
+}
+
 }  // namespace kelvanor::core

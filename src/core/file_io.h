@@ -42,4 +42,32 @@ std::string RewriteTempName(const std::string &folder, const std::string &prefix
 // at each folder once per process.
 void RemoveStaleRewrites(const std::string &folder);
 
+// A file written piece by piece and put in place as a whole, for output too large to hold in
+// memory: the pieces go to a temporary file beside fileName (as WriteFileReplacing makes it),
+// which Commit() renames over fileName. Until Commit() the old file is untouched; a writer
+// destroyed without Commit() (an error, an exception on the way) removes its temporary file.
+// A name that is not a regular file (a device, a pipe) is written directly. Write and Commit
+// throw std::runtime_error naming the file and the reason.
+class ReplacingFileWriter {
+ public:
+  explicit ReplacingFileWriter(const std::string &fileName);
+  ~ReplacingFileWriter();
+  ReplacingFileWriter(const ReplacingFileWriter &) = delete;
+  ReplacingFileWriter &operator=(const ReplacingFileWriter &) = delete;
+
+  void Write(std::string_view bytes);
+  void Commit();
+
+ private:
+  void Flush();
+  void Fail(int error);
+  std::string Name;      // as given, for messages
+  std::string Target;    // the file replaced (links followed)
+  std::string TempName;  // empty when written in place
+  int Fd = -1;
+  bool HadOld = false;
+  unsigned OldMode = 0;
+  std::string Buffer;
+};
+
 }  // namespace kelvanor::core

@@ -133,7 +133,8 @@ bool TakeKwicBatchOption(const std::string &name, const std::string &value,
 }
 
 int RunKwicBatch(app::Session &session, const app::Options &startOptions, app::UserInterface &ui,
-                 const KwicBatchArguments &arguments, std::ostream &out, std::ostream &err) {
+                 const KwicBatchArguments &arguments, std::ostream &out, std::ostream &err,
+                 const std::function<void(const app::Session &)> &searched) {
   if (!arguments.Any()) return KwicBatchOk;
   app::Options options = startOptions;
   const int mode = std::clamp(options.KWICList, 0, 2);
@@ -209,6 +210,7 @@ int RunKwicBatch(app::Session &session, const app::Options &startOptions, app::U
     }
     const KwicOutcome outcome = RunKwicSearch(session, options, ui, false, records);
     if (outcome != KwicOutcome::Searched) status = KwicBatchFailed;
+    if (outcome == KwicOutcome::Searched && searched) searched(session);
     err << state.KwicTitleWord << ": Number of items: " << state.List.Count() << "\n";
     if (table) {
       if (!headerWritten) writer.Header(state.List);

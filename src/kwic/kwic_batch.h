@@ -5,6 +5,7 @@
 // a TAB-separated table file, the report of every search to one HTML document, and one line per
 // search to standard error.
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -42,9 +43,11 @@ inline constexpr int KwicBatchFailed = 1;  // a keyword was skipped, a file coul
 inline constexpr int KwicBatchUsage = 2;   // --kwic-all in mode 2
 
 // Runs the searches after a completed counting run. Relative file names are taken from
-// session.StartFolder. Messages go to `err`; the table may go to `out`.
+// session.StartFolder. Messages go to `err`; the table may go to `out`. `searched`, when given,
+// is called after every search that completed, while its list is session.Kwic.List.
 int RunKwicBatch(app::Session &session, const app::Options &options, app::UserInterface &ui,
-                 const KwicBatchArguments &arguments, std::ostream &out, std::ostream &err);
+                 const KwicBatchArguments &arguments, std::ostream &out, std::ostream &err,
+                 const std::function<void(const app::Session &)> &searched = {});
 
 // One field of the table file: backslash, TAB, CR and LF written "\\", "\t", "\r", "\n".
 std::string EscapeTableField(std::string_view field);

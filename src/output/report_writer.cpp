@@ -9,6 +9,7 @@
 #include "core/file_io.h"
 #include "core/numbers.h"
 #include "engine/word_table.h"
+#include "kwic/kwic_report_section.h"
 #include "stats/crosstab_report.h"
 #include "stats/format_fixed.h"
 
@@ -42,20 +43,25 @@ std::string TrimText(std::string_view text) {
 
 void AppendGridSection(std::vector<std::string> &lines, const std::string &title,
                        const GridCells &grid) {
+  LineCollector collector(lines);
+  AppendGridSection(collector, title, grid);
+}
+
+void AppendGridSection(LineSink &sink, const std::string &title, const GridCells &grid) {
   constexpr int ColumnsPerPage = 15;
   constexpr int CellWidth = 7;
   constexpr int HeaderWidth = 10;
-  lines.emplace_back();
+  sink.Line({});
   if (grid.Rows <= 0) return;
   const int valueColumns = grid.Columns - 1;
   const int pages = std::max(valueColumns, 0) / ColumnsPerPage + 1;
-  lines.push_back(title);
-  lines.emplace_back();
+  sink.Line(title);
+  sink.Line({});
   for (int page = 1; page <= pages; ++page) {
     if (pages > 1) {
-      if (page > 1) lines.emplace_back();
-      lines.push_back("    Page " + std::to_string(page) + " of " + std::to_string(pages));
-      lines.emplace_back();
+      if (page > 1) sink.Line({});
+      sink.Line("    Page " + std::to_string(page) + " of " + std::to_string(pages));
+      sink.Line({});
     }
     const int first = (page - 1) * ColumnsPerPage + 1;
     const int last = std::min(page * ColumnsPerPage, valueColumns);
@@ -77,8 +83,8 @@ void AppendGridSection(std::vector<std::string> &lines, const std::string &title
         line += r == 0 ? Centre(cell, width + HeaderWidth - CellWidth)
                        : RightJustify(cell, width) + "   ";
       }
-      lines.push_back(line);
-      if (r == 0) lines.emplace_back();
+      sink.Line(line);
+      if (r == 0) sink.Line({});
     }
   }
 }
@@ -104,13 +110,17 @@ std::string FrequencyMatrixSection::Description(const app::Options &options) {
          item(app::SortWordListItems, options.SortWordList);
 }
 
-void FrequencyMatrixSection::Append(std::vector<std::string> &lines,
-                                    const ReportContext &context) const {
+void FrequencyMatrixSection::Stream(LineSink &sink, const ReportContext &context) const {
   const engine::WordTable &table = context.Session.Engine.Table;
-  GridText grid;
-  grid.push_back(engine::WordTable::Headers());
-  for (const engine::WordTableRow &row : table.Rows) grid.push_back(row);
-  AppendGridSection(lines, " Frequency table of " + Description(context.Options), grid);
+  const std::vector<std::string> headers = engine::WordTable::Headers();
+  GridCells cells;
+  cells.Rows = static_cast<int>(table.Rows.size()) + 1;
+  cells.Columns = static_cast<int>(headers.size());
+  cells.Text = [&](int r, int c) -> std::string {
+    const std::vector<std::string> &row = r == 0 ? headers : table.Rows[std::size_t(r - 1)];
+    return c < static_cast<int>(row.size()) ? row[std::size_t(c)] : std::string();
+  };
+  AppendGridSection(sink, " Frequency table of " + Description(context.Options), cells);
 }
 
 namespace {
@@ -188,22 +198,79 @@ bool ReportSelection::Chosen(const std::string &caption) const {
 ReportWriter::ReportWriter() {
   AddSection(std::make_unique<FrequencyMatrixSection>());
   AddSection(std::make_unique<stats::CrosstabMatrixSection>());
+  AddSection(std::make_unique<kwic::KwicSection>());
 }
 
 void ReportWriter::AddSection(std::unique_ptr<ReportSection> section) {
+  std::erase_if(SectionList, [&](const auto &registered) {
+    return registered->Caption() == section->Caption();
+  });
   SectionList.push_back(std::move(section));
   std::stable_sort(SectionList.begin(), SectionList.end(),
                    [](const auto &a, const auto &b) { return a->Order() < b->Order(); });
 }
 
-std::vector<std::string> ReportWriter::Build(const ReportContext &context,
-                                             const ReportSelection &selection) const {
-  std::vector<std::string> lines = ReportHeader(context, selection.WordCountStatistics);
-  if (context.Session.Engine.Totals.AllTotal <= 0) return lines;
+void ReportWriter::Write(LineSink &sink, const ReportContext &context,
+                         const ReportSelection &selection) const {
+  for (const std::string &line : ReportHeader(context, selection.WordCountStatistics))
+    sink.Line(line);
+  if (context.Session.Engine.Totals.AllTotal <= 0) return;
   for (const auto &section : SectionList)
     if (selection.Chosen(section->Caption()) && section->Available(context))
-      section->Append(lines, context);
+      section->Stream(sink, context);
+}
+
+std::vector<std::string> ReportWriter::Build(const ReportContext &context,
+                                             const ReportSelection &selection) const {
+  std::vector<std::string> lines;
+  LineCollector collector(lines);
+  Write(collector, context, selection);
   return lines;
+}
+
+void ReportWriter::WriteReportFile(const std::string &path, const ReportContext &context,
+                                   const ReportSelection &selection) const {
+  ReportFile file(path);
+  Write(file, context, selection);
+  file.Commit();
+}
+
+struct ReportFile::Impl {
+  explicit Impl(const std::string &path) : Writer(path) {}
+  core::ReplacingFileWriter Writer;
+};
+
+ReportFile::ReportFile(const std::string &path, std::string lineEnd)
+    : File(std::make_unique<Impl>(path)), LineEnd(std::move(lineEnd)) {}
+
+ReportFile::~ReportFile() = default;
+
+void ReportFile::Line(std::string_view line) {
+  File->Writer.Write(line);
+  File->Writer.Write(LineEnd);
+}
+
+void ReportFile::Commit() {
+  File->Writer.Commit();
+}
+
+void StreamLines::Check() {
+  if (Out) return;
+  const int error = errno;
+  throw std::runtime_error("Cannot write the report to " + Target +
+                           (error != 0 ? std::string(": ") + std::strerror(error) : ""));
+}
+
+void StreamLines::Line(std::string_view line) {
+  errno = 0;
+  Out << line << LineEnd;
+  Check();
+}
+
+void StreamLines::Finish() {
+  errno = 0;
+  Out.flush();
+  Check();
 }
 
 void ReportWriter::WriteFile(const std::string &path, const std::vector<std::string> &lines) {

@@ -3,8 +3,10 @@
 // The report for the host, "KELVANOR.OUT": the header with the options and the word count
 // statistics, then the chosen sections in their fixed order (frequency matrix, dendrogram,
 // crosstabulation matrix, keyword-in-context matrix). Each section is a ReportSection that its
-// subsystem registers with the ReportWriter; the writer builds every line in memory and writes
-// the file once, CR LF after every line, through a temporary file renamed over the old one.
+// subsystem registers with the ReportWriter. The writer hands every line to a LineSink as it is
+// produced; the report file's sink writes it, CR LF after every line, to a temporary file that is
+// renamed over the old one at the end, so the report never sits whole in memory and a failure
+// leaves the old file as it was.
 //
 // Text is code page 1252 and passes through unchanged.
 
@@ -30,6 +32,54 @@ std::string Centre(std::string_view text, int n);
 // Without leading and trailing blanks.
 std::string TrimText(std::string_view text);
 
+// Receives the report's lines one at a time.
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
+  virtual void Line(std::string_view line) = 0;
+};
+
+// A sink that keeps the lines (small sections, tests).
+class LineCollector : public LineSink {
+ public:
+  explicit LineCollector(std::vector<std::string> &lines) : Lines(lines) {}
+  void Line(std::string_view line) override { Lines.emplace_back(line); }
+
+ private:
+  std::vector<std::string> &Lines;
+};
+
+// The report file: each line followed by `lineEnd`, through core::ReplacingFileWriter. Nothing
+// replaces the old file until Commit(); without it the temporary file is removed.
+class ReportFile : public LineSink {
+ public:
+  explicit ReportFile(const std::string &path, std::string lineEnd = "\r\n");
+  ~ReportFile() override;
+  void Line(std::string_view line) override;
+  void Commit();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> File;
+  std::string LineEnd;
+};
+
+// A stream (standard output): each line followed by `lineEnd`. Throws std::runtime_error naming
+// `target` when the stream fails (a full disk, a closed pipe), at the latest on Finish().
+class StreamLines : public LineSink {
+ public:
+  StreamLines(std::ostream &out, std::string lineEnd, std::string target)
+      : Out(out), LineEnd(std::move(lineEnd)), Target(std::move(target)) {}
+  void Line(std::string_view line) override;
+  void Finish();
+
+ private:
+  void Check();
+  std::ostream &Out;
+  std::string LineEnd;
+  std::string Target;
+};
+
 // A result grid as displayed: the header row first, every row as wide as the header.
 using GridText = std::vector<std::vector<std::string>>;
 
@@ -47,6 +97,7 @@ struct GridCells {
 // line starts with the row's first cell right-justified in 15 characters. A value never loses
 // characters: a column whose longest trimmed text (header or cell) does not fit widens, on that
 // page, to that text (cells right-justified in it, the header centred in it + 3).
+void AppendGridSection(LineSink &sink, const std::string &title, const GridCells &grid);
 void AppendGridSection(std::vector<std::string> &lines, const std::string &title,
                        const GridCells &grid);
 void AppendGridSection(std::vector<std::string> &lines, const std::string &title,
@@ -71,7 +122,17 @@ class ReportSection {
     (void)context;
     return true;
   }
-  virtual void Append(std::vector<std::string> &lines, const ReportContext &context) const = 0;
+  // A section gives its lines through one of the two: Append for a small section, Stream for
+  // one that must never be held whole (each calls the other by default).
+  virtual void Append(std::vector<std::string> &lines, const ReportContext &context) const {
+    LineCollector collector(lines);
+    Stream(collector, context);
+  }
+  virtual void Stream(LineSink &sink, const ReportContext &context) const {
+    std::vector<std::string> lines;
+    Append(lines, context);
+    for (const std::string &line : lines) sink.Line(line);
+  }
 };
 
 // The frequency matrix: the Word count grid as shown, titled " Frequency table of " + the
@@ -80,7 +141,7 @@ class FrequencyMatrixSection : public ReportSection {
  public:
   int Order() const override { return 10; }
   std::string Caption() const override { return "Current frequency matrix:"; }
-  void Append(std::vector<std::string> &lines, const ReportContext &context) const override;
+  void Stream(LineSink &sink, const ReportContext &context) const override;
   // The description label beside the check box ("Included words sorted by Word").
   static std::string Description(const app::Options &options);
 };
@@ -99,16 +160,22 @@ struct ReportSelection {
 
 class ReportWriter {
  public:
-  // A writer with the sections this program has so far (the frequency matrix).
+  // A writer with the frequency matrix, crosstabulation and keyword-in-context sections.
   ReportWriter();
-  // Registers a section; sections are written in their Order.
+  // Registers a section; sections are written in their Order. A section with the caption of a
+  // registered one takes its place (the batch mode's own keyword-in-context sections).
   void AddSection(std::unique_ptr<ReportSection> section);
   const std::vector<std::unique_ptr<ReportSection>> &Sections() const { return SectionList; }
 
   // Every line of the report: the header and, when a word was counted (AllTotal > 0), every
-  // chosen and available section.
+  // chosen and available section, handed to `sink` as they are produced.
+  void Write(LineSink &sink, const ReportContext &context, const ReportSelection &selection) const;
+  // The same lines, kept.
   std::vector<std::string> Build(const ReportContext &context,
                                  const ReportSelection &selection) const;
+  // Writes the report to `path` (CR LF), replacing the file only once it is complete.
+  void WriteReportFile(const std::string &path, const ReportContext &context,
+                       const ReportSelection &selection) const;
 
   // Writes the lines with CR LF ends to the file, replacing it atomically. Throws
   // std::runtime_error naming the file on failure (the old file is then left as it was).

@@ -9,14 +9,14 @@ bool CrosstabMatrixSection::Available(const output::ReportContext &context) cons
   return context.Session.Crosstab.TableBuilt;
 }
 
-void CrosstabMatrixSection::Append(std::vector<std::string> &lines,
+void CrosstabMatrixSection::Stream(output::LineSink &sink,
                                    const output::ReportContext &context) const {
   const CrosstabGrid grid(context.Session, context.Options);
   output::GridCells cells;
   cells.Rows = grid.RowCount();
   cells.Columns = grid.ColumnCount();
   cells.Text = [&grid](int row, int column) { return grid.Text(row, column); };
-  output::AppendGridSection(lines, " " + CrosstabDescription(context.Options, context.Session),
+  output::AppendGridSection(sink, " " + CrosstabDescription(context.Options, context.Session),
                             cells);
 }
 

@@ -13,7 +13,7 @@ class CrosstabMatrixSection : public output::ReportSection {
   int Order() const override { return 30; }
   std::string Caption() const override { return "Current crosstabulation matrix:"; }
   bool Available(const output::ReportContext &context) const override;
-  void Append(std::vector<std::string> &lines, const output::ReportContext &context) const override;
+  void Stream(output::LineSink &sink, const output::ReportContext &context) const override;
 };
 
 }  // namespace kelvanor::stats

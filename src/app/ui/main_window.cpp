@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -34,7 +35,9 @@
 #include "dict/ui/dictionaries_page.h"
 #include "engine/counting_run.h"
 #include "engine/ui/word_count_page.h"
+#include "kwic/kwic_report_section.h"
 #include "kwic/ui/kwic_page.h"
+#include "output/print_titles.h"
 #include "output/record_filter.h"
 #include "output/report_writer.h"
 #include "output/save_information.h"
@@ -83,6 +86,7 @@ TForm1::TForm1(const std::vector<std::string> &arguments, QWidget *parent)
     output::ui::OutputOffer offer;
     offer.FrequencyMatrixText = output::FrequencyMatrixSection::Description(Opt);
     offer.KwicListBuilt = Ses.Kwic.KwicListBuilt;
+    offer.KwicText = kwic::KwicSection::Description(Ses);
     offer.ClusteringCurrent = Ses.Cluster.MatrixCurrent;
     offer.CrossMatrixText = stats::CrosstabDescription(Opt, Ses);
     offer.CrossMatrixBuilt = Ses.Crosstab.TableBuilt;
@@ -482,9 +486,8 @@ void TForm1::NotebookPageChanged(int page) {
   else if (plan.RunCount && CountWords)
     CountWords();
   if (plan.RefreshKwicWords) KwicPage->KWICListChange();
-  // Printing of the Word count and Crosstab grids comes with the report of those pages.
-  PrintButton->setEnabled(plan.Shown == app::KwicPage);
-  PrintButton->setToolTip(plan.Shown == app::KwicPage ? "" : "Not available in this version");
+  PrintButton->setEnabled(true);
+  PrintButton->setToolTip("");
   Recount->setEnabled(Ses.RecountEnabled);
 }
 
@@ -495,7 +498,29 @@ void TForm1::KeyWordInContext(int kwicList, const std::string &item) {
 }
 
 void TForm1::PrintButtonClick() {
-  if (Notebook->currentIndex() == app::KwicPage) KwicPage->PrintClick();
+  const int page = Notebook->currentIndex();
+  if (page == app::KwicPage) {
+    KwicPage->PrintClick();
+    return;
+  }
+  if (page != app::WordCountPage && page != app::CrosstabPage) return;
+  if (!Printer) Printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  // A grid sorted by a header click names the sorted column in the title.
+  auto sortedHeader = [](const QTableView &view, int column) -> std::optional<std::string> {
+    if (column < 0 || !view.model()) return std::nullopt;
+    return FromQt(view.model()->headerData(column, Qt::Horizontal).toString());
+  };
+  if (page == app::WordCountPage) {
+    const auto header = sortedHeader(*WordCountPage->WordGrid, WordCountPage->SortedColumn());
+    output::ui::PrintResultGrid(*WordCountPage->WordGrid, output::ui::WordCountPrintSettings(),
+                                output::WordCountPrintTitle(Opt, header ? &*header : nullptr),
+                                UiImpl, *Printer, ChoosePrinter, this);
+  } else {
+    const auto header = sortedHeader(*CrosstabPage->CrossGrid, Ses.Crosstab.SortColumn);
+    output::ui::PrintResultGrid(*CrosstabPage->CrossGrid, output::ui::CrosstabPrintSettings(),
+                                output::CrosstabPrintTitle(Opt, Ses, header ? &*header : nullptr),
+                                UiImpl, *Printer, ChoosePrinter, this);
+  }
 }
 
 void TForm1::RecountClick() {
@@ -560,8 +585,18 @@ void TForm1::BitBtn2Click() {
   OutputDlg->Prepare(OutputOfferFor ? OutputOfferFor() : output::ui::OutputOffer{});
   if (OutputDlg->exec() != QDialog::Accepted) return;
   SaveOptionFileOnClose(Ses, Opt, UiImpl);
-  // The report for the host: written by the report writer of the counting run.
-  if (WriteReport) WriteReport(OutputDlg->Choice());
+  // The report for the host. When it cannot be written (a full disk, a folder without write
+  // access) the person is told and the program stays open with everything it holds, so that
+  // "&Close" can be tried again once the cause is mended; "Cancel" still leaves without a report.
+  if (WriteReport) {
+    try {
+      WriteReport(OutputDlg->Choice());
+    } catch (const std::exception &error) {
+      UiImpl.ShowError(error.what());
+      UiImpl.ShowStatus("");
+      return;
+    }
+  }
   const std::string report = Ses.ProgramFolder + HostReportName;
   if (TellReportPath && FileExists(report)) {
     const std::string line = "The report was written to " + report;
@@ -581,15 +616,12 @@ void TForm1::WriteHostReport(const output::ui::OutputChoice &choice) {
       {choice.SaveKwic, "Current keyword-in-context matrix:"}};
   for (const auto &[chosen, caption] : sections)
     if (!chosen) selection.Unchecked.push_back(caption);
-  try {
-    output::ReportWriter writer;
-    writer.AddSection(std::make_unique<cluster::DendrogramSection>(
-        [this] { cluster::RunClusterAnalysis(Ses, Opt, Dendrogram->WindowUi()); }));
-    output::ReportWriter::WriteFile(Ses.ProgramFolder + HostReportName,
-                                    writer.Build(output::ReportContext{Ses, Opt}, selection));
-  } catch (const std::exception &error) {
-    UiImpl.ShowError(error.what());
-  }
+  output::ReportWriter writer;
+  writer.AddSection(std::make_unique<cluster::DendrogramSection>(
+      [this] { cluster::RunClusterAnalysis(Ses, Opt, Dendrogram->WindowUi()); }));
+  app::BusyScope busy(UiImpl);
+  writer.WriteReportFile(Ses.ProgramFolder + HostReportName, output::ReportContext{Ses, Opt},
+                         selection);
 }
 
 void TForm1::CancelBtnClick() {

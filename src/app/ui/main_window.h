@@ -11,6 +11,7 @@
 // is its first activation.
 
 #include <QMainWindow>
+#include <QPrinter>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "kwic/kwic_list.h"
 #include "output/ui/filter_dlg.h"
 #include "output/ui/output_dlg.h"
+#include "output/ui/result_grid_print.h"
 #include "output/ui/save_info_dlg.h"
 #include "output/ui/text_editor_window.h"
 
@@ -97,7 +99,8 @@ class TForm1 : public QMainWindow {
   std::function<long long()> AllTotal;
   // The descriptions and sections the Output Dialog offers.
   std::function<output::ui::OutputOffer()> OutputOfferFor;
-  // Writes "KELVANOR.OUT" in the program folder with the chosen sections.
+  // Writes "KELVANOR.OUT" in the program folder with the chosen sections. Throws
+  // std::exception when the report cannot be written (the old file then stays as it was).
   std::function<void(const output::ui::OutputChoice &)> WriteReport;
 
   // The pop-up entries "Key-Word-In-Context" of the Word count and Crosstab grids: turns to the
@@ -105,6 +108,9 @@ class TForm1 : public QMainWindow {
   void KeyWordInContext(int kwicList, const std::string &item);
   // "Print" on the page shown.
   void PrintButtonClick();
+  // Chooses the printer and page range for "Print" on the Word count and Crosstab pages (tests
+  // print to a PDF file); empty: the print dialog.
+  output::ui::PrinterChoice ChoosePrinter;
   // "Edit": the text editor on the current order's first record (or on a KWIC row's record, with
   // the caret after its keyword). The KWIC page calls it with the row's values.
   void EditBtnClick(const output::ui::KwicHandover &handover = {});
@@ -171,6 +177,7 @@ class TForm1 : public QMainWindow {
   bool Ending = false;
   bool ChangingPage = false;
   int Exit = 0;
+  std::unique_ptr<QPrinter> Printer;  // kept between prints, with the person's choices
 };
 
 }  // namespace kelvanor::app::ui

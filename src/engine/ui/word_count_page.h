@@ -92,6 +92,8 @@ class TWordCountPage : public QWidget {
 
   // Whether the grid shows its own column sort (the "&Sort by:" combo is grey then).
   bool ColumnSorted() const { return SortColumn >= 0; }
+  // The column the grid is sorted by after a header click; -1 under the "&Sort by:" order.
+  int SortedColumn() const { return SortColumn; }
 
   QWidget *TopPanel = nullptr;
   QLabel *ShowLabel = nullptr;

@@ -38,6 +38,7 @@ PrintLayout GridPrinter::LayoutOn(QPrinter &printer) const {
   input.FooterSpace = Settings.FooterSpace;
   input.RowCount = Model.rowCount();
   input.FitToWidth = Settings.FitToWidth;
+  input.MinimumScale = Settings.MinimumScale;
   input.TitleWidth = [&](double height) {
     const QFontMetricsF metrics(Font(Settings, height, true), &printer);
     return metrics.horizontalAdvance(Settings.Title);
@@ -62,13 +63,24 @@ int GridPrinter::Print(QPrinter &printer, int fromPage, int toPage, app::UserInt
   const double pageHeight = printer.height();
   const double rowHeight = Settings.RowHeight * s;
   const double gridTop = Settings.HeaderSpace * s;
-  const int columns = Model.columnCount();
-  std::vector<double> left(static_cast<std::size_t>(columns) + 1, 0);
-  for (int c = 0; c < columns; ++c)
-    left[static_cast<std::size_t>(c) + 1] =
-        left[static_cast<std::size_t>(c)] +
-        (c < static_cast<int>(Widths.size()) ? Widths[static_cast<std::size_t>(c)] : 70) * s;
-  const double gridWidth = left.back();
+  const int modelColumns = Model.columnCount();
+  auto widthOf = [&](int c) {
+    return (c < static_cast<int>(Widths.size()) ? Widths[static_cast<std::size_t>(c)] : 70) * s;
+  };
+  // The grid columns of the page being printed (the band's, after the first column) and their
+  // left edges.
+  std::vector<int> shown;
+  std::vector<double> left;
+  auto chooseBand = [&](int page) {
+    shown.clear();
+    left.assign(1, 0);
+    const auto &[first, last] = layout.Bands[std::size_t(BandOfPage(layout, page))];
+    if (modelColumns > 0) shown.push_back(0);
+    for (int c = std::max(first, 1); c <= last && c < modelColumns; ++c) shown.push_back(c);
+    for (int c : shown) left.push_back(left.back() + widthOf(c));
+  };
+  int columns = 0;
+  double gridWidth = 0;
   const QFont cellFont = Font(Settings, Settings.FontHeight * s, false);
   const QFont headerFont = Font(Settings, Settings.FontHeight * s, true);
   const QFont titleFont = Font(Settings, layout.TitleHeight, true);
@@ -84,6 +96,9 @@ int GridPrinter::Print(QPrinter &printer, int fromPage, int toPage, app::UserInt
       if (ui->StopRequested) break;
     }
     if (printed > 0) printer.newPage();
+    chooseBand(page);
+    columns = static_cast<int>(shown.size());
+    gridWidth = left.back();
     // The title, centred in the header space.
     painter.setPen(Qt::black);
     painter.setFont(titleFont);
@@ -94,9 +109,10 @@ int GridPrinter::Print(QPrinter &printer, int fromPage, int toPage, app::UserInt
     const int firstRow = FirstRowOfPage(layout, page);
     const int rows = std::min(layout.RowsPerPage, Model.rowCount() - firstRow);
     auto drawRow = [&](double top, auto textOf, auto alignOf) {
-      for (int c = 0; c < columns; ++c) {
-        const QRectF cell(left[static_cast<std::size_t>(c)], top,
-                          left[static_cast<std::size_t>(c) + 1] - left[static_cast<std::size_t>(c)],
+      for (int i = 0; i < columns; ++i) {
+        const int c = shown[static_cast<std::size_t>(i)];
+        const QRectF cell(left[static_cast<std::size_t>(i)], top,
+                          left[static_cast<std::size_t>(i) + 1] - left[static_cast<std::size_t>(i)],
                           rowHeight);
         painter.setPen(QPen(QColor(128, 128, 128), 0));
         painter.drawRect(cell);

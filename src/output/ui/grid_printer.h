@@ -5,6 +5,8 @@
 // the grid on every page, the header row black on silver repeated on every page, a border
 // around the grid, the page number ("page 1/3") at the bottom centre and the date and time at
 // the bottom left. Cells print on one line, clipped to their column as the screen shows them.
+// A grid too wide for the smallest scale allowed prints in bands of columns, the first column
+// repeated on each band's pages.
 // The page arithmetic is ComputePrintLayout (output/print_layout.h).
 
 #include <QFont>
@@ -24,6 +26,7 @@ struct GridPrintSettings {
   QString Title;
   bool Landscape = true;
   bool FitToWidth = true;
+  double MinimumScale = 0;  // see PrintLayoutInput::MinimumScale
   QString FontFamily = "Arial";
   int FontHeight = 12;      // screen pixels, scaled with the grid
   double HeaderSpace = 70;  // screen pixels
