@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace kelvanor::output {
 namespace {
 
@@ -136,6 +140,80 @@ TEST_F(ReportHeaderTest, WriterAddsChosenSectionsOnlyWhenWordsWereCounted) {
   ReportSelection selection;
   selection.Unchecked = {"Current frequency matrix:"};
   EXPECT_EQ(writer.Build({Session, Options}, selection).size(), headerOnly);
+}
+
+// A section standing for any registered one: its caption as a line of its own.
+class StandIn : public ReportSection {
+ public:
+  StandIn(int order, std::string caption, bool fail = false)
+      : Position(order), Text(std::move(caption)), Fail(fail) {}
+  int Order() const override { return Position; }
+  std::string Caption() const override { return Text; }
+  void Stream(LineSink &sink, const ReportContext &) const override {
+    sink.Line({});
+    sink.Line(Text);
+    if (Fail) throw std::runtime_error("the section failed");
+  }
+
+ private:
+  int Position;
+  std::string Text;
+  bool Fail;
+};
+
+const std::vector<std::string> Captions = {
+    "Current frequency matrix:", "Word dendrogram",
+    "Current crosstabulation matrix:", "Current keyword-in-context matrix:"};
+
+ReportWriter StandInWriter(bool failLast = false) {
+  ReportWriter writer;
+  // Registered out of order: the report keeps the fixed order all the same.
+  for (int i : {3, 1, 0, 2})
+    writer.AddSection(
+        std::make_unique<StandIn>(10 * (i + 1), Captions[std::size_t(i)], failLast && i == 3));
+  return writer;
+}
+
+// Every section chosen, and each left out in turn: the others stay, in the fixed order.
+TEST_F(ReportHeaderTest, ChosenSectionsFollowTheHeaderInTheFixedOrder) {
+  Session.Engine.Totals.AllTotal = 2;
+  const ReportWriter writer = StandInWriter();
+  ASSERT_EQ(writer.Sections().size(), 4u);  // the stand-ins took the registered sections' places
+  for (int left = -1; left < 4; ++left) {
+    ReportSelection selection;
+    if (left >= 0) selection.Unchecked = {Captions[std::size_t(left)]};
+    std::vector<std::string> shown;
+    for (const std::string &line : writer.Build({Session, Options}, selection))
+      if (std::find(Captions.begin(), Captions.end(), line) != Captions.end())
+        shown.push_back(line);
+    std::vector<std::string> expected = Captions;
+    if (left >= 0) expected.erase(expected.begin() + left);
+    EXPECT_EQ(shown, expected) << left;
+  }
+}
+
+// The report goes to its file as it is written; a failure on the way leaves the old report as
+// it was and no temporary file behind.
+TEST_F(ReportHeaderTest, AFailedReportLeavesTheOldFile) {
+  const char *out = std::getenv("KELVANOR_TEST_OUT");
+  const std::filesystem::path folder = std::filesystem::path(out ? out : "/tmp") / "report_fail";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "KELVANOR.OUT").string();
+  std::ofstream(path, std::ios::binary) << "old report\r\n";
+  Session.Engine.Totals.AllTotal = 2;
+  EXPECT_THROW(StandInWriter(true).WriteReportFile(path, {Session, Options}, {}),
+               std::runtime_error);
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old report\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+
+  StandInWriter().WriteReportFile(path, {Session, Options}, {});
+  std::ifstream again(path, std::ios::binary);
+  const std::string report(std::istreambuf_iterator<char>(again), {});
+  EXPECT_EQ(report.rfind("WORD FREQUENCY ANALYSIS: ", 0), 0u);
+  EXPECT_EQ(report.substr(report.size() - 38), "\r\nCurrent keyword-in-context matrix:\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
 }  // namespace

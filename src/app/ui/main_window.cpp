@@ -35,6 +35,7 @@
 #include "dict/ui/dictionaries_page.h"
 #include "engine/counting_run.h"
 #include "engine/ui/word_count_page.h"
+#include "engine/ui/word_grid.h"
 #include "kwic/kwic_report_section.h"
 #include "kwic/ui/kwic_page.h"
 #include "output/print_titles.h"
