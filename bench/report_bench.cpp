@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -97,6 +98,7 @@ int main(int argc, char **argv) {
   const double before = StatusMb("VmRSS:");
   const double peakBefore = StatusMb("VmHWM:");
   const auto start = std::chrono::steady_clock::now();
+  const std::clock_t cpuStart = std::clock();
   kelvanor::output::ReportFile file(path);
   FileLines sink(file);
   kelvanor::kwic::WriteKwicSection(sink, list,
@@ -104,11 +106,16 @@ int main(int argc, char **argv) {
   file.Commit();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   const double mb = static_cast<double>(sink.Bytes) / 1e6;
   const double added = StatusMb("VmHWM:") > peakBefore ? StatusMb("VmHWM:") - before : 0;
   std::printf("KWIC section of %d rows (5 crosstab variables), list %.0f MB\n", rows,
               static_cast<double>(list.MemoryBytes()) / 1e6);
   std::printf("  report %.1f MB in %.2f s: %.1f MB/s (target >= 50)\n", mb, seconds, mb / seconds);
+  std::printf(
+      "  processor time %.2f s: %.1f MB per processor second (the machine's load shows in "
+      "the difference)\n",
+      cpu, mb / cpu);
   std::printf("  memory added while writing: %.1f MB (target <= 64)\n", added);
   std::filesystem::remove_all(folder);
   return 0;

@@ -58,6 +58,27 @@ class SectionCells {
     }
   }
 
+  // The length of Text(row, column) for the measured columns (0, 2, 4 on), without building
+  // it where the cell can be read in place: upper-casing keeps the length, and a cell without
+  // line breaks only loses its outer blanks.
+  std::size_t Length(int row, int column) const {
+    if (column == 0) return std::to_string(List.RecordNumber(row)).size();
+    const KwicRow &r = List.Row(row);
+    if (column == 2 && r.Phrase == KwicRow::NoPhrase) {
+      const std::string_view keyword =
+          std::string_view(List.TextOf(row).Text).substr(r.Start, r.End - r.Start);
+      if (keyword.find_first_of("\r\n") == std::string_view::npos) return keyword.size();
+    }
+    if (column >= 4 && column - 4 < List.CrossCount()) {
+      const std::string_view cell = List.CrossCell(row, column - 4);
+      if (cell.find_first_of("\r\n") == std::string_view::npos) {
+        const std::size_t first = cell.find_first_not_of(' ');
+        return first == std::string_view::npos ? 0 : cell.find_last_not_of(' ') - first + 1;
+      }
+    }
+    return Text(row, column).size();
+  }
+
  private:
   const KwicList &List;
   bool CaseSensitive;
@@ -79,7 +100,7 @@ void WriteKwicSection(output::LineSink &sink, const KwicList &list, const std::s
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c)
       if (c != 1 && c != 3)
-        widths[std::size_t(c)] = std::max(widths[std::size_t(c)], cells.Text(r, c).size());
+        widths[std::size_t(c)] = std::max(widths[std::size_t(c)], cells.Length(r, c));
 
   std::string line;
   auto writeRow = [&](int row) {
