@@ -795,9 +795,16 @@ int RunBatch(int argc, char **argv) {
   int kwicStatus = kwic::KwicBatchOk;
   auto kwicSections = std::make_unique<BatchKwicSections>(session.TempFolder + "KWICREPORT.TXT");
   if (status == BatchOk && parsed.Kwic.Any())
-    kwicStatus =
-        kwic::RunKwicBatch(session, options, ui, parsed.Kwic, std::cout, std::cerr,
-                           [&](const Session &searched) { kwicSections->Add(searched, options); });
+    kwicStatus = kwic::RunKwicBatch(session, options, ui, parsed.Kwic, std::cout, std::cerr,
+                                    [&](const Session &searched) {
+                                      // A section that cannot be kept is reported; the searches and
+                                      // the report go on.
+                                      try {
+                                        kwicSections->Add(searched, options);
+                                      } catch (const std::exception &e) {
+                                        ui.ShowError(e.what());
+                                      }
+                                    });
   if (kwicStatus == kwic::KwicBatchUsage) {
     std::cerr << UsageSynopsis();
     status = BatchUsage;
