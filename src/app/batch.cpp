@@ -259,18 +259,40 @@ void RunBatchSaves(const BatchArguments &parsed, Session &session, Options &opti
   if (!parsed.SaveWords.empty() &&
       output::SaveWordCountFile(session, options, ui, path(parsed.SaveWords), summary))
     saved.push_back(output::SavedLine("WORDCOUNT", summary));
-  if (!parsed.SaveWC.empty()) {
+  if (parsed.AppendWords &&
+      output::AppendWordCountToDataFile(session, options, ui, /*ask=*/false, summary))
+    saved.push_back(output::SavedLine("APPEND", summary));
+  if (!parsed.SaveKwic.empty()) {
+    // "Current KWIC list" when the batch searches left rows, unless "KWIC all" is set.
+    const bool current =
+        output::KwicGridRows(session.Kwic.List) > 2 &&
+        (!options.AllWords || session.Engine.Dictionary.IncludedWords.Count() == 0);
+    if (output::SaveKwicFile(session, options, ui, path(parsed.SaveKwic), !current, summary))
+      saved.push_back(output::SavedLine("KWIC", summary));
+  }
+  const auto exportGrid = [&](const std::string &file, const output::GridText &grid,
+                              const char *title, const char *kind) {
+    if (file.empty()) return;
     try {
-      const output::GridText grid = output::WordCountGrid(session);
-      const std::string written = output::WriteGridText(
-          grid, output::GridFormatFor(parsed.SaveWC), path(parsed.SaveWC), "Save Word count table");
+      const std::string written =
+          output::WriteGridText(grid, output::GridFormatFor(file), path(file), title);
       summary = {written, static_cast<long>(grid.size()) - 1,
                  grid.empty() ? 0 : static_cast<long>(grid.front().size())};
-      saved.push_back(output::SavedLine("WC", summary));
+      saved.push_back(output::SavedLine(kind, summary));
     } catch (const std::exception &error) {
       ui.ShowError(error.what());
     }
-  }
+  };
+  exportGrid(parsed.SaveWC, output::WordCountGrid(session), "Save Word count table", "WC");
+  if (!parsed.SaveCT.empty() && !session.Crosstab.TableBuilt)
+    ui.ShowError("--save-ct: no crosstab has been built (give --crosstab)");
+  else if (!parsed.SaveCT.empty())
+    exportGrid(parsed.SaveCT, output::CrosstabGridText(session, options),
+               "Save Crosstabulation table", "CT");
+  if (!parsed.SaveKW.empty() && output::KwicGridRows(session.Kwic.List) <= 2)
+    ui.ShowError("--save-kw: the KWIC list has fewer than two rows (give --kwic)");
+  else if (!parsed.SaveKW.empty())
+    exportGrid(parsed.SaveKW, output::KwicGridText(session.Kwic.List), "Save KWIC list", "KW");
 }
 
 // The batch-only sections after the report: the filter in force and the files saved.
@@ -460,7 +482,8 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
       name = a.substr(0, equals);
       value = a.substr(equals + 1);
     }
-    static const std::vector<std::string> flags = {"--not-contains", "--filter-ignore"};
+    static const std::vector<std::string> flags = {"--not-contains", "--filter-ignore",
+                                                   "--append-words"};
     if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
       if (inlineValue) {
         error = "option " + name + " takes no value";
@@ -468,6 +491,7 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
       }
       if (name == "--not-contains") parsed.NotContains = true;
       if (name == "--filter-ignore") parsed.FilterIgnore = true;
+      if (name == "--append-words") parsed.AppendWords = true;
       continue;
     }
     if (name == "--match-case" && !inlineValue) {
@@ -528,12 +552,17 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
         return false;
       }
       parsed.CodeOp = value;
-    } else if (name == "--save-words" || name == "--save-wc") {
+    } else if (name == "--save-words" || name == "--save-wc" || name == "--save-kwic" ||
+               name == "--save-ct" || name == "--save-kw") {
       if (value.empty()) {
         error = "option " + name + " needs a file name";
         return false;
       }
-      (name == "--save-words" ? parsed.SaveWords : parsed.SaveWC) = value;
+      (name == "--save-words"  ? parsed.SaveWords
+       : name == "--save-wc"   ? parsed.SaveWC
+       : name == "--save-kwic" ? parsed.SaveKwic
+       : name == "--save-ct"   ? parsed.SaveCT
+                               : parsed.SaveKW) = value;
     } else if (cluster::IsChartBatchOption(name)) {
       if (!cluster::TakeChartBatchOption(name, value, parsed.Chart, error)) return false;
     } else if (name == "--crosstab") {

@@ -68,6 +68,11 @@ struct BatchArguments {
   // format from the extension).
   std::string SaveWords;
   std::string SaveWC;
+  // Fields added to the data file; the KWIC file; the Crosstab and KWIC grids' exports.
+  bool AppendWords = false;
+  std::string SaveKwic;
+  std::string SaveCT;
+  std::string SaveKW;
   // The crosstab after the count: the "W&ith:", "Sort &by:", "&Statistic:" and "Agreement:"
   // items.
   std::optional<std::string> Crosstab;

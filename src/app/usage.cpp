@@ -43,6 +43,14 @@ const std::vector<BatchOption> &BatchOptions() {
       {"--save-words", "FILE", "write the word count to a new data file FILE after the count"},
       {"--save-wc", "FILE",
        "export the Word count grid after the count (.TXT, .TAB, .CSV or .HTM by extension)"},
+      {"--append-words", "",
+       "add the word count to the data file as fields (\"Append to current file\"), replacing "
+       "fields of the same names"},
+      {"--save-kwic", "FILE",
+       "write the KWIC list to a new data file FILE (the list of --kwic, else every included "
+       "keyword)"},
+      {"--save-ct", "FILE", "export the Crosstab grid (with --crosstab; format by extension)"},
+      {"--save-kw", "FILE", "export the KWIC grid (with --kwic; format by extension)"},
       {"--crosstab", "WITH",
        "after the count, the Crosstab page's table against the \"With:\" item WITH as the list "
        "shows it (a crosstab variable, \"<other words>\", \"<cases number>\", \"<variables>\")"},

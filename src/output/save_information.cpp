@@ -1,6 +1,7 @@
 #include "output/save_information.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,13 +14,18 @@
 #include "app/folders.h"
 #include "app/options.h"
 #include "app/session.h"
+#include "app/startup.h"
 #include "app/user_interface.h"
 #include "app/variable_info.h"
 #include "core/file_io.h"
 #include "core/text.h"
 #include "engine/engine_lists.h"
 #include "engine/work_table.h"
+#include "kwic/kwic_search.h"
+#include "stats/crosstab_grid.h"
 #include "xbase/table.h"
+#include "xbase/table_restructure.h"
+#include "xbase/xbase_error.h"
 
 namespace kelvanor::output {
 
@@ -452,6 +458,187 @@ bool SaveWordCountFile(app::Session &session, app::Options &options, app::UserIn
   }
 }
 
+std::function<void(const std::string &tempPath)> AppendBeforeCheckForTests;
+
+bool AppendWordCountToDataFile(app::Session &session, app::Options &options, app::UserInterface &ui,
+                               bool ask, SaveSummary &summary) {
+  engine::EngineLists &L = session.Engine;
+  const core::TS_StringList &included = L.Dictionary.IncludedWords;
+  if (!session.Table) return false;
+  if (L.RecordRows.Empty() && !L.RowsOnDisk) {
+    ui.ShowError(RowsMissingMessage(session));
+    return false;
+  }
+  if (included.Count() > MaxSavedItems) {
+    ui.ShowError("Too many included words");
+    return false;
+  }
+  const TypeOfData type = static_cast<TypeOfData>(std::clamp(options.TypeOfData, 0, 2));
+  const std::string dataFile = session.DataFile;
+  const bool vfp = session.Table->IsVisualFoxPro();
+  std::vector<std::string> items;
+  for (int i = 0; i < included.Count(); ++i) items.push_back(included.Strings(i));
+  const std::vector<std::string> names =
+      ItemFieldNames(items, !options.UsePrefix, options.VarPrefix, true, {});
+
+  // The values first: every record with a marker row, in record number order.
+  std::vector<RecordCounts> counted;
+  std::vector<double> largest(items.size(), 0.0), smallest(items.size(), 0.0);
+  {
+    std::vector<double> values(items.size());
+    RowReader reader(session, included);
+    reader.ForEach([&](const RecordCounts &record) {
+      ValuesOf(record, type, values);
+      for (std::size_t k = 0; k < values.size(); ++k) {
+        largest[k] = std::max(largest[k], values[k]);
+        smallest[k] = std::min(smallest[k], values[k]);
+      }
+      counted.push_back(record);
+    });
+  }
+  std::vector<xbase::FieldDef> fields;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    if (type == TypeOfData::PercentOfAllWords)
+      fields.push_back(vfp ? xbase::FieldDef{names[k], xbase::FieldType::Double, 8, 0}
+                           : xbase::FieldDef{names[k], xbase::FieldType::Numeric, 16, 6});
+    else
+      fields.push_back({names[k], xbase::FieldType::Numeric,
+                        std::max({5, DigitsFor(largest[k]), DigitsFor(smallest[k])}), 0});
+  }
+  const uint32_t recordCount = session.Table->RecordCount();
+  std::vector<bool> inOrder(recordCount + 1, false);
+  for (uint32_t r : session.CurrentOrder.Records())
+    if (r <= recordCount) inOrder[r] = true;
+
+  xbase::RestructurePlan plan;
+  try {
+    plan = xbase::CheckAddFields(dataFile, fields, MaxTableFields);
+  } catch (const xbase::XbaseError &error) {
+    const bool tooMany = error.Problem().rfind("Too many variables", 0) == 0;
+    ui.ShowError(tooMany ? error.Problem()
+                         : "The word count was not added to the data file: " +
+                               std::string(error.what()));
+    return false;
+  }
+  // The restructure needs the table to itself.
+  const bool shared = session.Table->Shared();
+  const auto open = [&](xbase::OpenMode mode) {
+    auto table = xbase::Table::Open(dataFile, mode, true);
+    table->SetHideDeleted(true);
+    return table;
+  };
+  if (shared) {
+    session.Table.reset();
+    try {
+      session.Table = open(xbase::OpenMode::Exclusive);
+    } catch (const xbase::XbaseError &error) {
+      session.Table = open(xbase::OpenMode::Shared);
+      ui.ShowError(error.what());
+      return false;
+    }
+  }
+  const auto backToShared = [&] {
+    if (!shared) return;
+    session.Table.reset();
+    session.Table = open(xbase::OpenMode::Shared);
+  };
+  try {
+    // The folder and the file must be writable before the question is asked.
+    app::ReopenDataTableForWriting(session);
+    if (::access(app::FolderOf(fs::absolute(core::FollowLinks(dataFile)).string()).c_str(), W_OK) !=
+        0)
+      throw std::runtime_error("the folder of " + dataFile + " cannot be written");
+  } catch (const std::exception &error) {
+    ui.ShowError("The word count was not added to the data file: " + std::string(error.what()));
+    backToShared();
+    return false;
+  }
+  if (ask && ui.Ask("Add " + std::to_string(plan.Added) + " and replace " +
+                        std::to_string(plan.Replaced) + " variables?",
+                    app::MessageKind::Confirmation,
+                    {app::Answer::Yes, app::Answer::No}) != app::Answer::Yes) {
+    backToShared();
+    return false;
+  }
+
+  app::BusyScope busy(ui);
+  app::StoppableScope stoppable(ui);
+  xbase::RestructureHooks hooks;
+  hooks.Values = [&](uint32_t recno, std::vector<double> &values) {
+    const auto at =
+        std::lower_bound(counted.begin(), counted.end(), recno,
+                         [](const RecordCounts &r, uint32_t n) { return r.RecordNumber < n; });
+    if (at != counted.end() && at->RecordNumber == recno) {
+      ValuesOf(*at, type, values);
+      return true;
+    }
+    // Analysed records without any word get 0; records outside the order stay blank (missing).
+    return recno < inOrder.size() && inOrder[recno];
+  };
+  hooks.Phase = [&](const std::string &phase) { ui.ShowStatus(phase); };
+  hooks.Progress = [&](int percent) {
+    ui.ShowProgress(percent);
+    ui.ProcessPendingMessages();
+    return !ui.StopRequested;
+  };
+  hooks.BeforeCheck = AppendBeforeCheckForTests;
+  const std::string memoPath = session.Table->MemoPath();
+  try {
+    xbase::AddFieldsToTable(dataFile, memoPath, fields, MaxTableFields, hooks);
+  } catch (const xbase::RestructureStopped &) {
+    ui.HideProgress();
+    ui.ShowStatus("Stopped");
+    ui.ShowMessage("Stopped: the data file was not changed.");
+    backToShared();
+    return false;
+  } catch (const std::exception &error) {
+    ui.HideProgress();
+    ui.ShowError("The word count was not added to the data file, which is unchanged: " +
+                 std::string(error.what()));
+    backToShared();
+    return false;
+  }
+  ui.HideProgress();
+  // The new file has the same records in the same places: the order stays as it is.
+  try {
+    session.Table = open(shared ? xbase::OpenMode::Shared : xbase::OpenMode::Exclusive);
+  } catch (const std::exception &error) {
+    ui.ShowError("The fields were added, but the data file could not be opened again: " +
+                 std::string(error.what()));
+    return false;
+  }
+  summary = {fs::absolute(dataFile).string(), static_cast<long>(recordCount),
+             static_cast<long>(fields.size())};
+  // The ".STR": replaced variables keep their first thirteen fields, new ones are appended.
+  try {
+    const std::string strPath = app::HostStructureFile(dataFile);
+    std::vector<std::string> lines = {"1111111"};
+    if (core::FileExists(strPath)) lines = core::ReadTextLines(strPath);
+    if (lines.empty()) lines.push_back("1111111");
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      bool replaced = false;
+      for (std::size_t i = 1; i < lines.size() && !replaced; ++i) {
+        const std::string &line = lines[i];
+        const std::size_t tab = line.find('\t');
+        if (tab != std::string::npos && SameNameNoCase(line.substr(0, tab), names[k])) {
+          lines[i] = ReplacedStructureLine(line, items[k], type);
+          replaced = true;
+        }
+      }
+      if (!replaced) lines.push_back(ItemStructureLine(names[k], items[k], type, true));
+    }
+    core::WriteFileReplacing(strPath, JoinLines(lines));
+  } catch (const std::exception &error) {
+    ui.ShowError(
+        "The fields were added to the data file, but their descriptions could not be "
+        "written: " +
+        std::string(error.what()));
+    return true;
+  }
+  ui.ShowStatus("Data saved");
+  return true;
+}
+
 // --- Grid exports ------------------------------------------------------------------------------
 
 GridFormat GridFormatFor(const std::string &path) {
@@ -613,6 +800,276 @@ GridText WordCountGrid(const app::Session &session) {
   const engine::WordTable &table = session.Engine.Table;
   for (int r = 0; r < table.ShownCount && r < static_cast<int>(table.Rows.size()); ++r)
     grid.push_back(table.Rows[static_cast<std::size_t>(r)]);
+  return grid;
+}
+
+// --- The KWIC file ------------------------------------------------------------------------------
+
+namespace {
+
+// The host's description of each KWIC field (name, then fields 2 to 5; the rest are fixed).
+struct KwicFieldLine {
+  const char *Name;
+  const char *Kind;
+  const char *Width;
+  const char *Decimals;
+};
+constexpr KwicFieldLine KwicFieldLines[] = {
+    {"RECORDNO", "2", "10", "2"}, {"CATEGORY", "2", "12", "0"}, {"VARIABLE", "2", "10", "0"},
+    {"BEFORE", "1", "40", "0"},   {"KEYWORD", "2", "12", "0"},  {"AFTER", "0", "40", "0"},
+};
+
+// Writes KWIC rows into a new table under a temporary name; Finish renames it into place.
+class KwicFileWriter {
+ public:
+  KwicFileWriter(app::Session &session, const std::string &path, std::size_t categoryWidth)
+      : Session(session), Data(*session.Table), Target(fs::absolute(path).string()) {
+    using xbase::FieldType;
+    std::vector<xbase::FieldDef> fields = {
+        {"RECORDNO", FieldType::Numeric, std::max(6, DigitsFor(Data.RecordCount())), 0},
+        {"CATEGORY", FieldType::Character,
+         static_cast<int>(std::clamp<std::size_t>(categoryWidth, 30, 254)), 0},
+        {"VARIABLE", FieldType::Character, 10, 0},
+        {"BEFORE", FieldType::Character, 200, 0},
+        {"KEYWORD", FieldType::Character, 50, 0},
+        {"AFTER", FieldType::Character, 200, 0}};
+    for (const std::string &name : session.CrossVariables) {
+      const int f = Data.FieldIndex(name);
+      if (f < 0) continue;
+      CrossFields.push_back(f);
+      fields.push_back(CopyDefinition(Data.Fields()[static_cast<std::size_t>(f)]));
+    }
+    Fields = fields;
+    Temp = core::RewriteTempName(app::FolderOf(Target), "", fs::path(Target).filename().string(),
+                                 "dbf");
+    UserRecord = Data.RecNo();
+    Out = xbase::Table::Create(Temp, fields);
+  }
+  ~KwicFileWriter() {
+    if (Temp.empty()) return;
+    Out.reset();
+    std::error_code ignored;
+    fs::remove(Temp, ignored);
+    if (UserRecord > 0) {
+      try {
+        Data.GoTo(UserRecord);
+      } catch (...) {
+      }
+    }
+  }
+
+  void Rows(const kwic::KwicList &list, const std::string &category) {
+    for (int row = 0; row < list.Count(); ++row) {
+      const uint32_t record = list.RecordNumber(row);
+      Out->Append();
+      Out->SetFieldNumber(0, record);
+      Out->SetFieldText(1, category);
+      Out->SetFieldText(2, list.VariableName(row).substr(0, 10));
+      const std::string before = list.Before(row);
+      Out->SetFieldText(3, before.size() > 200 ? before.substr(before.size() - 200) : before);
+      Out->SetFieldText(4, list.Keyword(row).substr(0, 50));
+      Out->SetFieldText(5, list.After(row).substr(0, 199));
+      if (!CrossFields.empty()) {
+        // The record of the row, read where the data table is; the user's record is restored at
+        // the end.
+        Data.GoTo(record);
+        for (std::size_t c = 0; c < CrossFields.size(); ++c)
+          CopyValue(Data, CrossFields[c], *Out, 6 + static_cast<int>(c));
+      }
+      Out->Post();
+      ++Written;
+    }
+  }
+
+  // Closes the table, writes the ".STR" and renames the table over the target.
+  SaveSummary Finish() {
+    Out->Close();
+    Out.reset();
+    if (UserRecord > 0) Data.GoTo(UserRecord);
+    std::vector<std::string> lines = {"1111111"};
+    for (const KwicFieldLine &f : KwicFieldLines)
+      lines.push_back(std::string(f.Name) + "\t" + f.Kind + "\t0\t" + f.Width + "\t" + f.Decimals +
+                      "\t\t1\t\t1\t\t-1\t0\t0\t");
+    std::vector<std::string> dataStr;
+    const std::string dataStrPath = app::HostStructureFile(Session.DataFile);
+    if (core::FileExists(dataStrPath)) dataStr = core::ReadTextLines(dataStrPath);
+    for (std::size_t c = 0; c < CrossFields.size(); ++c)
+      lines.push_back(CopyStructureLine(dataStr, Fields[6 + c].name, TypeOfData::WordFrequency));
+    core::WriteFileReplacing(app::ChangeFileExt(Target, ".STR"), JoinLines(lines));
+    fs::rename(Temp, Target);
+    Temp.clear();
+    return {Target, Written, static_cast<long>(Fields.size())};
+  }
+
+ private:
+  app::Session &Session;
+  xbase::Table &Data;
+  std::string Target;
+  std::string Temp;
+  std::vector<xbase::FieldDef> Fields;
+  std::vector<int> CrossFields;
+  std::unique_ptr<xbase::Table> Out;
+  uint32_t UserRecord = 0;
+  long Written = 0;
+};
+
+// Puts the shown KWIC list back whatever way the keyword loop ends.
+class KwicStateKeeper {
+ public:
+  explicit KwicStateKeeper(kwic::KwicState &state) : State(state), Saved(std::move(state)) {
+    State = kwic::KwicState{};
+    State.KwicWindowSize = Saved.KwicWindowSize;
+    State.KwicWithinSentence = Saved.KwicWithinSentence;
+    State.KwicSortIndex = Saved.KwicSortIndex;
+  }
+  ~KwicStateKeeper() { State = std::move(Saved); }
+  KwicStateKeeper(const KwicStateKeeper &) = delete;
+  KwicStateKeeper &operator=(const KwicStateKeeper &) = delete;
+
+ private:
+  kwic::KwicState &State;
+  kwic::KwicState Saved;
+};
+
+// The category of the current list: the keyword it was searched for (the title word is cut to
+// 50 characters; the chosen item is used when it is that word in full).
+std::string CurrentKwicCategory(const app::Session &session, const app::Options &options) {
+  const kwic::KwicState &state = session.Kwic;
+  const std::string &chosen =
+      options.KWICList == kwic::ModeUserDefined ? options.KwicUserWord : state.KWICWord;
+  return chosen.substr(0, state.KwicTitleWord.size()) == state.KwicTitleWord ? chosen
+                                                                             : state.KwicTitleWord;
+}
+
+}  // namespace
+
+int KwicGridRows(const kwic::KwicList &list) {
+  return std::max(1, list.Count()) + 1;
+}
+
+bool SaveKwicFile(app::Session &session, const app::Options &options, app::UserInterface &ui,
+                  const std::string &path, bool allKeywords, SaveSummary &summary, bool narrow) {
+  if (!session.Table) return false;
+  const std::string clash = ProtectedFileNamedBy(session, path);
+  if (!clash.empty()) {
+    ui.ShowError("The KWIC list cannot be saved as " + path + ": it would replace " + clash +
+                 ", a file of the data in use. Choose another name.");
+    return false;
+  }
+  if (session.Kwic.KwicBusy) {
+    ui.ShowError("The KWIC list cannot be saved while a search is running.");
+    return false;
+  }
+  std::vector<std::string> keywords;
+  if (allKeywords) {
+    keywords = kwic::KwicWordChoices(session, kwic::ModeIncluded);
+    if (keywords.empty()) {
+      ui.ShowError(
+          "The KWIC list cannot be saved: no included keyword was counted. Count the "
+          "words first.");
+      return false;
+    }
+  } else if (KwicGridRows(session.Kwic.List) <= 2) {
+    ui.ShowError(
+        "The KWIC list cannot be saved: the KWIC list is empty. Search a keyword on the "
+        "KWIC page first.");
+    return false;
+  }
+  std::size_t categoryWidth = 0;
+  const std::string current = allKeywords ? std::string() : CurrentKwicCategory(session, options);
+  for (const std::string &keyword : keywords)
+    categoryWidth = std::max(categoryWidth, keyword.size());
+  categoryWidth = std::max(categoryWidth, current.size());
+
+  app::BusyScope busy(ui);
+  ui.ShowStatus("Saving KWIC list");
+  try {
+    KwicFileWriter writer(session, path, categoryWidth);
+    if (!allKeywords) {
+      writer.Rows(session.Kwic.List, current);
+      summary = writer.Finish();
+      ui.ShowStatus("Data saved");
+      return true;
+    }
+    // Each keyword's search reads only the records whose per-record rows hold it: the rows are
+    // those of a search over every record, at the cost of the text that holds the keyword.
+    std::unordered_map<std::string, std::vector<uint32_t>> byItem;
+    const bool narrowed = narrow && kwic::RecordsByItem(session, byItem);
+    const std::vector<uint32_t> none;
+    app::Options searchOptions = options;
+    searchOptions.KWICList = kwic::ModeIncluded;
+    std::size_t saved = 0;
+    bool stopped = false;
+    {
+      KwicStateKeeper keeper(session.Kwic);
+      app::StoppableScope stoppable(ui);
+      for (const std::string &keyword : keywords) {
+        ui.ProcessPendingMessages();
+        if (ui.StopRequested) {
+          stopped = true;
+          break;
+        }
+        ui.ShowStatus(keyword);
+        ui.ShowProgress(static_cast<int>(100 * saved / keywords.size()));
+        session.Kwic.KWICWord = keyword;
+        const std::vector<uint32_t> *records = nullptr;
+        if (narrowed) {
+          const auto found = byItem.find(keyword);
+          records = found == byItem.end() ? &none : &found->second;
+        }
+        const kwic::KwicOutcome outcome =
+            kwic::RunKwicSearch(session, searchOptions, ui, false, records);
+        if (outcome == kwic::KwicOutcome::Stopped) {
+          stopped = true;
+          break;
+        }
+        if (outcome != kwic::KwicOutcome::Searched)
+          throw std::runtime_error("the search of " + keyword + " failed");
+        writer.Rows(session.Kwic.List, keyword);
+        ++saved;
+      }
+      ui.StopRequested = false;
+    }
+    ui.HideProgress();
+    summary = writer.Finish();
+    if (stopped) {
+      ui.ShowMessage("Stopped: the KWIC rows of " + std::to_string(saved) + " of " +
+                     std::to_string(keywords.size()) + " keywords were saved in " + summary.Path +
+                     ".");
+      ui.ShowStatus("Stopped");
+    } else {
+      ui.ShowStatus("Data saved");
+    }
+    return true;
+  } catch (const std::exception &error) {
+    ui.HideProgress();
+    ui.ShowError("The KWIC list was not saved: " + std::string(error.what()));
+    return false;
+  }
+}
+
+GridText CrosstabGridText(const app::Session &session, const app::Options &options) {
+  GridText grid;
+  if (!session.Crosstab.TableBuilt) return grid;
+  const stats::CrosstabGrid crosstab(session, options);
+  for (int r = 0; r < crosstab.RowCount(); ++r) {
+    std::vector<std::string> row;
+    for (int c = 0; c < crosstab.ColumnCount(); ++c) row.push_back(crosstab.Text(r, c));
+    grid.push_back(std::move(row));
+  }
+  return grid;
+}
+
+GridText KwicGridText(const kwic::KwicList &list) {
+  GridText grid;
+  std::vector<std::string> header;
+  for (int c = 0; c < list.ColumnCount(); ++c) header.push_back(list.Header(c));
+  grid.push_back(std::move(header));
+  for (int r = 0; r < list.Count(); ++r) {
+    std::vector<std::string> row;
+    for (int c = 0; c < list.ColumnCount(); ++c) row.push_back(list.Cell(r, c));
+    grid.push_back(std::move(row));
+  }
   return grid;
 }
 

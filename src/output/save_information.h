@@ -8,10 +8,15 @@
 // name in the target folder and renamed when complete; the data file is never a target.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "output/report_writer.h"
+
+namespace kelvanor::kwic {
+class KwicList;
+}
 
 namespace kelvanor::app {
 struct Session;
@@ -63,6 +68,33 @@ std::string ReplacedStructureLine(const std::string &existing, const std::string
 bool SaveWordCountFile(app::Session &session, app::Options &options, app::UserInterface &ui,
                        const std::string &path, SaveSummary &summary);
 
+// "Append to current file": the word count of the last counting run as fields of the data file
+// itself (item names as in append mode; fields of those names are replaced in their place, the
+// others added). Records with a marker row get their values, the other records of the current
+// order 0, records outside it (filtered out, deleted) blanks. Every check comes before the
+// question "Add n and replace m variables?" (asked when `ask`) and before any file is touched;
+// the table is then rewritten beside itself and replaces it only when complete and checked (see
+// xbase/table_restructure.h), reopened with the same order, and its ".STR" rewritten. False,
+// with a message naming the step, when the data file was not changed.
+// Tests only: called with the temporary table's path before it is read back and checked.
+extern std::function<void(const std::string &tempPath)> AppendBeforeCheckForTests;
+bool AppendWordCountToDataFile(app::Session &session, app::Options &options, app::UserInterface &ui,
+                               bool ask, SaveSummary &summary);
+
+// --- The KWIC file ------------------------------------------------------------------------------
+// "Save KWIC list in a new data file": one record per row (RECORDNO, CATEGORY, VARIABLE, BEFORE,
+// KEYWORD, AFTER, then a copy of every crosstab variable read from the row's record) and its
+// ".STR". `allKeywords`: every included item of the keyword list is searched in turn and its rows
+// saved ("All included keywords"); else the rows of the current KWIC list. With `narrow`, each
+// keyword's search reads only the records whose per-record rows hold it (the rows written are the
+// same as without). The KWIC list shown is left as it was. A Stop between keywords keeps the
+// keywords saved so far. False, with a message, when no file was written.
+bool SaveKwicFile(app::Session &session, const app::Options &options, app::UserInterface &ui,
+                  const std::string &path, bool allKeywords, SaveSummary &summary,
+                  bool narrow = true);
+// Rows of the KWIC grid as shown, the header included (a list without rows shows one empty row).
+int KwicGridRows(const kwic::KwicList &list);
+
 // --- Grid exports ------------------------------------------------------------------------------
 enum class GridFormat { Text = 1, Tab = 2, Csv = 3, Html = 4 };
 // The format an extension asks for (".TXT" 1, ".TAB" 2, ".CSV" 3, ".HTM" 4, without case); any
@@ -84,5 +116,9 @@ std::string SaveTableToDisk(bool run, const std::string &title, const GridText &
                             app::UserInterface &ui);
 // The Word count page's grid as shown (headers, then the rows).
 GridText WordCountGrid(const app::Session &session);
+// The Crosstab page's grid as shown (row 0 the headers); empty when no table is built.
+GridText CrosstabGridText(const app::Session &session, const app::Options &options);
+// The KWIC page's grid (header, then every row in its current order).
+GridText KwicGridText(const kwic::KwicList &list);
 
 }  // namespace kelvanor::output

@@ -84,6 +84,8 @@ class Table {
   uint8_t CodePage() const { return codePage_; }
   bool IsVisualFoxPro() const { return version_ == 0x30 || version_ == 0x31 || version_ == 0x32; }
   bool ReadOnly() const { return readOnly_; }
+  // Opened in shared mode (other programs may hold the table too).
+  bool Shared() const { return shared_; }
   // Makes a table opened for reading writable (its memo file too), keeping its lock, so that the
   // table is open for writing only while an operation writes it. Throws XbaseError when the
   // files cannot be written (a read-only file system, no permission) or have been replaced.

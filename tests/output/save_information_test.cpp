@@ -11,6 +11,7 @@
 #include "app/variable_info.h"
 #include "core/file_io.h"
 #include "engine/counting_fixture.h"
+#include "kwic/kwic_search.h"
 
 namespace kelvanor::output {
 namespace {
@@ -267,6 +268,185 @@ TEST_F(SaveWordCountTest, ExistingFileIsReplacedOnlyByACompleteOne) {
   EXPECT_FALSE(SaveWordCountFile(Session, Options, Ui, Out("no/such/NEW.DBF"), summary));
   for (const auto &entry : fs::directory_iterator(Folder))
     EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << entry.path();
+}
+
+// --- Fields added to the data file ---------------------------------------------------------------
+
+TEST_F(SaveWordCountTest, AppendAddsCheckedFieldsAndRewritesTheirLabels) {
+  MakeData();
+  ASSERT_EQ(Count(), engine::RunOutcome::Completed);
+  const std::string path = Session.DataFile;
+  const std::string memoBefore = core::ReadFileBytes(Folder + "DATA.FPT");
+  const std::size_t ordered = Session.CurrentOrder.Count();
+  Ui.Answers.push_back(app::Answer::Yes);
+  SaveSummary summary;
+  ASSERT_TRUE(AppendWordCountToDataFile(Session, Options, Ui, true, summary))
+      << testing::PrintToString(Ui.Log);
+  EXPECT_NE(std::find(Ui.Log.begin(), Ui.Log.end(), "ask: Add 3 and replace 0 variables?"),
+            Ui.Log.end())
+      << testing::PrintToString(Ui.Log);
+  EXPECT_EQ(summary.Fields, 3);
+  // Analysed records get their counts (0 without any item); the deleted record, outside the
+  // order, stays blank.
+  const std::string expected =
+      " bad\tgood\t3\tQ\t0\t-3\t1\n"
+      " good good bad\thuge\t1\tAB\t1000000\t-3\t2\n"
+      " nothing at all\t\t2\tC\t0\t0\t0\n"
+      "*good\t\t3\tX\t\t\t\n";
+  EXPECT_EQ(ReadWith("dbfread", path), expected);
+  EXPECT_EQ(ReadWith("dbf", path), expected);
+  EXPECT_EQ(core::ReadFileBytes(Folder + "DATA.FPT"), memoBefore);
+  // The program goes on with the new table, in the same order.
+  ASSERT_TRUE(Session.Table);
+  EXPECT_GE(Session.Table->FieldIndex("WORD3"), 0);
+  EXPECT_EQ(Session.CurrentOrder.Count(), ordered);
+  const std::string kind = "KIND\t0\t0\t1\t0\t\t1\t\t1\t\t-1\t0\t0\tKind of record\r\n";
+  const auto line = [](const std::string &name, const std::string &label) {
+    return name + "\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\t" + label + "\t\t\t\t\r\n";
+  };
+  EXPECT_EQ(core::ReadFileBytes(Folder + "DATA.STR"),
+            "1111111\r\n" + kind + line("WORD1", "Frequency of BIG") +
+                line("WORD2", "Frequency of NEG") + line("WORD3", "Frequency of POS"));
+
+  // The same names again: replaced in place, labels rewritten (the lines do not grow).
+  Options.TypeOfData = 1;
+  Ui.Answers.push_back(app::Answer::Yes);
+  ASSERT_TRUE(AppendWordCountToDataFile(Session, Options, Ui, true, summary));
+  EXPECT_NE(std::find(Ui.Log.begin(), Ui.Log.end(), "ask: Add 0 and replace 3 variables?"),
+            Ui.Log.end());
+  EXPECT_EQ(ReadWith("dbfread", path),
+            " bad\tgood\t3\tQ\t0\t1\t1\n"
+            " good good bad\thuge\t1\tAB\t1\t1\t1\n"
+            " nothing at all\t\t2\tC\t0\t0\t0\n"
+            "*good\t\t3\tX\t\t\t\n");
+  EXPECT_EQ(core::ReadFileBytes(Folder + "DATA.STR"),
+            "1111111\r\n" + kind + line("WORD1", "Occurence of BIG") +
+                line("WORD2", "Occurence of NEG") + line("WORD3", "Occurence of POS"));
+
+  // "No" changes nothing.
+  const std::string tableBefore = core::ReadFileBytes(path);
+  Ui.Answers.push_back(app::Answer::No);
+  EXPECT_FALSE(AppendWordCountToDataFile(Session, Options, Ui, true, summary));
+  EXPECT_EQ(core::ReadFileBytes(path), tableBefore);
+}
+
+TEST_F(SaveWordCountTest, AppendRefusalsLeaveTheDataFileAndItsStrAsTheyWere) {
+  MakeData();
+  // An item named like a character field of the user's.
+  UseDictionary({"KIND", "\tGOOD (1)"});
+  ASSERT_EQ(Count(), engine::RunOutcome::Completed);
+  const std::string table = core::ReadFileBytes(Session.DataFile);
+  const std::string str = core::ReadFileBytes(Folder + "DATA.STR");
+  SaveSummary summary;
+  Options.UsePrefix = false;
+  EXPECT_FALSE(AppendWordCountToDataFile(Session, Options, Ui, false, summary));
+  EXPECT_NE(Ui.Errors().back().find("KIND is not numeric"), std::string::npos)
+      << Ui.Errors().back();
+  // A table that another program holds.
+  Options.UsePrefix = true;
+  Session.Table.reset();
+  Session.Table = xbase::Table::Open(Session.DataFile, xbase::OpenMode::Shared, true);
+  {
+    auto other = xbase::Table::Open(Session.DataFile, xbase::OpenMode::Shared, true);
+    EXPECT_FALSE(AppendWordCountToDataFile(Session, Options, Ui, false, summary));
+    EXPECT_NE(Ui.Errors().back().find("locked by another program"), std::string::npos)
+        << Ui.Errors().back();
+    ASSERT_TRUE(Session.Table);
+  }
+  // A check that fails after the copy.
+  AppendBeforeCheckForTests = [](const std::string &temp) {
+    std::string bytes = core::ReadFileBytes(temp);
+    bytes[bytes.size() - 2] = '9';
+    FILE *f = std::fopen(temp.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  };
+  EXPECT_FALSE(AppendWordCountToDataFile(Session, Options, Ui, false, summary));
+  AppendBeforeCheckForTests = nullptr;
+  EXPECT_NE(Ui.Errors().back().find("which is unchanged"), std::string::npos) << Ui.Errors().back();
+  EXPECT_EQ(core::ReadFileBytes(Session.DataFile), table);
+  EXPECT_EQ(core::ReadFileBytes(Folder + "DATA.STR"), str);
+  for (const auto &entry : fs::directory_iterator(Folder))
+    EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << entry.path();
+  // Without the lock held elsewhere it goes through, and the table is shared again.
+  ASSERT_TRUE(AppendWordCountToDataFile(Session, Options, Ui, false, summary));
+  EXPECT_TRUE(Session.Table->Shared());
+}
+
+// --- The KWIC file -------------------------------------------------------------------------------
+
+TEST_F(SaveWordCountTest, KwicFileForTheCurrentListAndEveryIncludedKeyword) {
+  MakeData();
+  ASSERT_EQ(Count(), engine::RunOutcome::Completed);
+  Session.Kwic.KWICWord = "POS";
+  ASSERT_EQ(kwic::RunKwicSearch(Session, Options, Ui, false), kwic::KwicOutcome::Searched);
+  ASSERT_EQ(Session.Kwic.List.Count(), 3);
+  SaveSummary summary;
+  ASSERT_TRUE(SaveKwicFile(Session, Options, Ui, Out("KWIC.DBF"), false, summary))
+      << testing::PrintToString(Ui.Log);
+  EXPECT_EQ(summary.Records, 3);
+  EXPECT_EQ(summary.Fields, 8);
+  const std::string current = ReadWith("dbfread", Out("KWIC.DBF"));
+  EXPECT_EQ(current, ReadWith("dbf", Out("KWIC.DBF")));
+  EXPECT_EQ(current,
+            " 1\tPOS\tTEXT\t\tgood\tgood bad\t1\tAB\n"
+            " 1\tPOS\tTEXT\tgood\tgood\tbad\t1\tAB\n"
+            " 3\tPOS\tNOTE\t\tgood\t\t3\tQ\n");
+  {
+    auto t = xbase::Table::Open(Out("KWIC.DBF"), xbase::OpenMode::Shared, true);
+    std::string header;
+    for (const xbase::Field &f : t->Fields())
+      header += f.name + "," + f.code + "," + std::to_string(f.length) + " ";
+    EXPECT_EQ(header,
+              "RECORDNO,N,6 CATEGORY,C,30 VARIABLE,C,10 BEFORE,C,200 KEYWORD,C,50 AFTER,C,200 "
+              "GROUP,N,3 KIND,C,4 ");
+  }
+  EXPECT_EQ(core::ReadFileBytes(Out("KWIC.STR")),
+            "1111111\r\n"
+            "RECORDNO\t2\t0\t10\t2\t\t1\t\t1\t\t-1\t0\t0\t\r\n"
+            "CATEGORY\t2\t0\t12\t0\t\t1\t\t1\t\t-1\t0\t0\t\r\n"
+            "VARIABLE\t2\t0\t10\t0\t\t1\t\t1\t\t-1\t0\t0\t\r\n"
+            "BEFORE\t1\t0\t40\t0\t\t1\t\t1\t\t-1\t0\t0\t\r\n"
+            "KEYWORD\t2\t0\t12\t0\t\t1\t\t1\t\t-1\t0\t0\t\r\n"
+            "AFTER\t0\t0\t40\t0\t\t1\t\t1\t\t-1\t0\t0\t\r\n"
+            "GROUP\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\t\r\n"
+            "KIND\t0\t0\t1\t0\t\t1\t\t1\t\t-1\t0\t0\tKind of record\r\n");
+
+  // Every included keyword: the rows are the same whether each search reads every record or
+  // only those whose rows hold the keyword; the list shown stays the POS list.
+  ASSERT_TRUE(SaveKwicFile(Session, Options, Ui, Out("ALL.DBF"), true, summary));
+  EXPECT_EQ(summary.Records, 6);
+  ASSERT_TRUE(SaveKwicFile(Session, Options, Ui, Out("FULL.DBF"), true, summary, false));
+  EXPECT_EQ(ReadWith("dbfread", Out("ALL.DBF")), ReadWith("dbfread", Out("FULL.DBF")));
+  EXPECT_EQ(ReadWith("dbfread", Out("ALL.DBF")),
+            " 1\tBIG\tNOTE\t\thuge\t\t1\tAB\n"
+            " 1\tNEG\tTEXT\tgood good\tbad\t\t1\tAB\n"
+            " 1\tPOS\tTEXT\t\tgood\tgood bad\t1\tAB\n"
+            " 1\tPOS\tTEXT\tgood\tgood\tbad\t1\tAB\n"
+            " 3\tNEG\tTEXT\t\tbad\t\t3\tQ\n"
+            " 3\tPOS\tNOTE\t\tgood\t\t3\tQ\n");
+  EXPECT_EQ(Session.Kwic.List.Count(), 3);
+  EXPECT_EQ(Session.Kwic.KWICWord, "POS");
+
+  // Stop after the first keyword: its rows are kept and the message says how many.
+  Ui.OnPendingMessages = [this](app::ScriptedUserInterface &ui) {
+    if (!Session.Kwic.KwicBusy && Session.Kwic.KWICWord == "BIG") ui.StopRequested = true;
+  };
+  ASSERT_TRUE(SaveKwicFile(Session, Options, Ui, Out("PART.DBF"), true, summary));
+  Ui.OnPendingMessages = nullptr;
+  EXPECT_EQ(ReadWith("dbfread", Out("PART.DBF")), " 1\tBIG\tNOTE\t\thuge\t\t1\tAB\n");
+  EXPECT_NE(Ui.Log.back().find("1 of 3 keywords"), std::string::npos) << Ui.Log.back();
+
+  // The KWIC grid export, parsed back.
+  const GridText grid = KwicGridText(Session.Kwic.List);
+  ASSERT_EQ(grid.size(), 4u);
+  const std::string csv = WriteGridText(grid, GridFormat::Csv, Out("kwic.csv"), "Save KWIC list");
+  EXPECT_EQ(
+      RunCommand(Python() + " '" + TestData("../output/read_grid.py") + "' csv '" + csv + "'"),
+      "RECORDNO |  | KEYWORD |  | GROUP | KIND | VARIABLE\n"
+      "1 |  | good | good bad | 1 | AB | TEXT\n"
+      "1 | good | good | bad | 1 | AB | TEXT\n"
+      "3 |  | good |  | 3 | Q | NOTE\n");
 }
 
 // --- Grid exports ---------------------------------------------------------------------------

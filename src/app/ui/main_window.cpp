@@ -373,10 +373,16 @@ void TForm1::SaveBtnClick() {
   if (!SaveInfoDlg) SaveInfoDlg = new output::ui::TSaveInfoDlg(this);
   output::ui::SaveOffer offer;
   offer.IncludedWords = Ses.Engine.Dictionary.IncludedWords.Count() > 0;
+  offer.KwicRows = output::KwicGridRows(Ses.Kwic.List);
+  offer.CrosstabBuilt = Ses.Crosstab.TableBuilt;
   SaveInfoDlg->Prepare(Opt, offer);
   if (SaveInfoDlg->exec() != QDialog::Accepted) return;
   SaveInfoDlg->StoreTo(Opt);
-  if (Opt.SaveWord) {
+  output::SaveSummary summary;
+  if (Opt.SaveWord && Opt.AppendTo) {
+    output::AppendWordCountToDataFile(Ses, Opt, UiImpl, true, summary);
+    ShowRecordCount();
+  } else if (Opt.SaveWord) {
     FileChoice choice;
     choice.Caption = "Save Word Frequency List As";
     choice.InitialPath = FolderOf(Ses.DataFile);
@@ -384,11 +390,25 @@ void TForm1::SaveBtnClick() {
     choice.DefaultExtension = "DBF";
     choice.ForSaving = choice.PromptOverwrite = true;
     const std::string path = UiImpl.ChooseFile(choice);
-    output::SaveSummary summary;
     if (!path.empty()) output::SaveWordCountFile(Ses, Opt, UiImpl, path, summary);
+  }
+  if (Opt.SaveKwic && (offer.IncludedWords || offer.KwicRows > 2)) {
+    FileChoice choice;
+    choice.Caption = "Save KWIC List As";
+    choice.InitialPath = FolderOf(Ses.DataFile);
+    choice.Filters = {"XBase file (*.dbf)"};
+    choice.DefaultExtension = "DBF";
+    choice.ForSaving = choice.PromptOverwrite = true;
+    const std::string path = UiImpl.ChooseFile(choice);
+    if (!path.empty()) output::SaveKwicFile(Ses, Opt, UiImpl, path, Opt.AllWords, summary);
   }
   output::SaveTableToDisk(Opt.SaveToDisk && Opt.SaveWC, "Save Word count table",
                           output::WordCountGrid(Ses), UiImpl);
+  if (Opt.SaveToDisk && Opt.SaveCT && offer.CrosstabBuilt)
+    output::SaveTableToDisk(true, "Save Crosstabulation table", output::CrosstabGridText(Ses, Opt),
+                            UiImpl);
+  if (Opt.SaveToDisk && Opt.SaveKW && offer.KwicRows > 2)
+    output::SaveTableToDisk(true, "Save KWIC list", output::KwicGridText(Ses.Kwic.List), UiImpl);
 }
 
 void TForm1::MarkRecountNeeded() {

@@ -34,8 +34,6 @@ class PrefixValidator : public QRegularExpressionValidator {
   }
 };
 
-constexpr const char *NotYet = "Not available in this version";
-
 }  // namespace
 
 const char *TSaveInfoDlg::SaveTableFilter() {
@@ -141,15 +139,12 @@ TSaveInfoDlg::TSaveInfoDlg(QWidget *parent) : QDialog(parent) {
 void TSaveInfoDlg::Prepare(const app::Options &options, const SaveOffer &offer) {
   Offer = offer;
   SaveWord->setChecked(options.SaveWord);
-  // Adding fields to the data file is not offered yet: a new data file is made.
-  CreateNew->setChecked(true);
-  AppendTo->setToolTip(NotYet);
+  (options.AppendTo ? AppendTo : CreateNew)->setChecked(true);
+  AppendTo->setToolTip("Add the word count to the data file as new variables");
   TypeOfData->setCurrentIndex(std::clamp(options.TypeOfData, 0, 2));
   (options.UsePrefix ? UsePrefix : UseWord)->setChecked(true);
   VarPrefix->setText(ToQt(options.VarPrefix).toUpper());
-  // The KWIC data file comes with the keyword-in-context search.
-  SaveKwic->setChecked(false);
-  SaveKwic->setToolTip(NotYet);
+  SaveKwic->setChecked(options.SaveKwic);
   CurrentWord->setEnabled(offer.KwicRows > 2);
   AllWords->setEnabled(offer.IncludedWords);
   if (!AllWords->isEnabled() || (options.AllWords == false && CurrentWord->isEnabled()))
@@ -179,13 +174,13 @@ void TSaveInfoDlg::StoreTo(app::Options &options) const {
 
 void TSaveInfoDlg::ResetElements() {
   const bool word = SaveWord->isChecked();
-  for (QWidget *w : std::initializer_list<QWidget *>{DestinationLabel, CreateNew, DataLabel,
-                                                     TypeOfData, NamesLabel, UsePrefix, UseWord})
+  for (QWidget *w :
+       std::initializer_list<QWidget *>{DestinationLabel, AppendTo, CreateNew, DataLabel,
+                                        TypeOfData, NamesLabel, UsePrefix, UseWord})
     w->setEnabled(word);
-  AppendTo->setEnabled(false);
   VarPrefix->setVisible(UsePrefix->isChecked());
   VarPrefix->setEnabled(word);
-  SaveKwic->setEnabled(false);
+  SaveKwic->setEnabled(Offer.IncludedWords || Offer.KwicRows > 2);
   AllWords->setEnabled(SaveKwic->isChecked() && Offer.IncludedWords);
   CurrentWord->setEnabled(SaveKwic->isChecked() && Offer.KwicRows > 2);
   const bool disk = SaveToDisk->isChecked();

@@ -60,5 +60,47 @@ TEST(SaveInfoDialog, DefaultsAndEnablingRules) {
   ASSERT_TRUE(dialog.grab().save(folder + "/save_information.png"));
 }
 
+// The KWIC file and the grid exports follow what the results offer.
+TEST(SaveInfoDialog, KwicAndCrosstabChoicesFollowTheResults) {
+  TSaveInfoDlg dialog;
+  app::Options options;
+  options.SaveToDisk = true;
+  struct Case {
+    bool Included;
+    int KwicRows;
+    bool Crosstab;
+    bool SaveKwic, AllWords, CurrentWord, CurrentChecked, SaveCT, SaveKW;
+  };
+  const Case cases[] = {
+      {false, 2, false, false, false, false, true, false, false},
+      {true, 2, false, true, true, false, false, false, false},  // only "All included keywords"
+      {false, 3, true, true, false, true, true, true, true},     // only "Current KWIC list"
+      {true, 5, true, true, true, true, true, true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Included << " " << c.KwicRows << " " << c.Crosstab);
+    dialog.Prepare(options, SaveOffer{c.Included, c.KwicRows, c.Crosstab});
+    EXPECT_EQ(dialog.SaveKwic->isEnabled(), c.SaveKwic);
+    EXPECT_EQ(dialog.AllWords->isEnabled(), c.AllWords);
+    EXPECT_EQ(dialog.CurrentWord->isEnabled(), c.CurrentWord);
+    if (c.SaveKwic) {
+      EXPECT_EQ(dialog.CurrentWord->isChecked(), c.CurrentChecked);
+    }
+    EXPECT_EQ(dialog.SaveCT->isEnabled(), c.SaveCT);
+    EXPECT_EQ(dialog.SaveKW->isEnabled(), c.SaveKW);
+    EXPECT_TRUE(dialog.AppendTo->isEnabled());
+  }
+  dialog.AppendTo->setChecked(true);
+  dialog.AllWords->setChecked(true);
+  dialog.StoreTo(options);
+  EXPECT_TRUE(options.AppendTo);
+  EXPECT_TRUE(options.AllWords);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const QString folder = QString::fromStdString(gui_testing::OutRoot()) + "/screens";
+  QDir().mkpath(folder);
+  ASSERT_TRUE(dialog.grab().save(folder + "/save_information_all.png"));
+}
+
 }  // namespace
 }  // namespace kelvanor::output::ui
