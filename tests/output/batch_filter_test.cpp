@@ -92,6 +92,54 @@ TEST_F(BatchFilterTest, FilterRestrictsTheCountAndSavesAreListed) {
   EXPECT_TRUE(HasLine(Report(), "Panel\t15217/15217 records"));
 }
 
+TEST_F(BatchFilterTest, KwicFileGridExportsAndFieldsAddedToTheDataFile) {
+  const std::string memo = ReadAll((Root / "data" / "FORTUNE.FPT").string());
+  const std::size_t fields =
+      xbase::Table::Open(Data(), xbase::OpenMode::Shared, true)->Fields().size();
+  // No search ran: the KWIC file holds every included keyword, one row per word counted.
+  ASSERT_EQ(Batch({"--filter", "TOPIC = 5", "--save-kwic", "all.dbf", "--crosstab", "TOPIC",
+                   "--save-ct", "ct.tab", "--append-words"}),
+            app::BatchOk);
+  std::string report = Report();
+  const std::string start = (Root / "start").string() + "/";
+  EXPECT_TRUE(HasLine(report, "Saved\tAPPEND\t" + Data() + "\t15217\t1080"));
+  EXPECT_TRUE(HasLine(report, "Saved\tKWIC\t" + start + "all.dbf\t2376\t7"));  // 2376 words
+  EXPECT_TRUE(HasLine(report, "Saved\tCT\t" + start + "ct.TAB\t1080\t2"));
+  EXPECT_EQ(ReadAll((Root / "data" / "FORTUNE.FPT").string()), memo);
+  {
+    // "A" was counted 67 times in the 85 records of the filter; the others stay blank.
+    auto table = xbase::Table::Open(Data(), xbase::OpenMode::Shared, true);
+    ASSERT_EQ(table->Fields().size(), fields + 1080);
+    const int word1 = table->FieldIndex("WORD1"), topic = table->FieldIndex("TOPIC");
+    double sum = 0;
+    int blank = 0, filled = 0;
+    for (uint32_t r = 1; r <= table->RecordCount(); ++r) {
+      table->GoTo(r);
+      if (table->FieldIsBlank(word1)) {
+        ++blank;
+        continue;
+      }
+      ++filled;
+      EXPECT_EQ(table->FieldNumber(topic), 5) << r;
+      sum += table->FieldNumber(word1);
+    }
+    EXPECT_EQ(sum, 67);
+    EXPECT_EQ(filled, 85);
+    EXPECT_EQ(blank, 15217 - 85);
+  }
+  // A search, its KWIC file and its grid.
+  ASSERT_EQ(Batch({"--filter", "TOPIC = 5", "--kwic", "ABOUT", "--save-kwic", "about.dbf",
+                   "--save-kw", "kw.csv"}),
+            app::BatchOk);
+  report = Report();
+  EXPECT_TRUE(HasLine(report, "Saved\tKWIC\t" + start + "about.dbf\t11\t7"));
+  EXPECT_TRUE(HasLine(report, "Saved\tKW\t" + start + "kw.CSV\t11\t5"));
+  // Grids that were not built are errors.
+  EXPECT_EQ(Batch({"--save-kw", "kw.txt"}), app::BatchFailed);
+  EXPECT_EQ(Batch({"--save-ct", "ct.txt"}), app::BatchFailed);
+  EXPECT_FALSE(fs::exists(Root / "start" / "kw.TXT"));
+}
+
 TEST_F(BatchFilterTest, ContentCodeWithoutDictionaryIsAWord) {
   ASSERT_EQ(Batch({"--code1", "dog", "--not-contains"}), app::BatchOk);
   const std::string report = Report();
