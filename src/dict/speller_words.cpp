@@ -297,12 +297,12 @@ void DictionaryWords::Candidates(const std::string &target, std::vector<std::siz
   // Stems beginning with the text: their own forms and those of rules that keep that beginning.
   auto plain = [&](const std::string &text) {
     withStart(text);
-    // A suffix rule that strips letters may cut into the text: the stem is then exactly the
-    // text's first q letters and the strip, and the added text carries on the rest.
+    // A suffix may carry on the text past the stem's end ("walk" + "ed" for "walke"), or cut
+    // into it when its rule strips letters ("try" - "y" + "ied" for "tri"): the stem is then
+    // exactly the text's first q letters and the strip, and the added text holds the rest.
     for (const AffixClass &c : Classes) {
       if (!c.Suffix) continue;
       for (const Rule &rule : c.Rules) {
-        if (rule.Strip.empty()) continue;
         const std::string add = core::LowerCase(rule.Add);
         for (std::size_t q = 1; q < text.size(); ++q)
           if (StartsWith(add, std::string_view(text).substr(q)))

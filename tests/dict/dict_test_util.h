@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +39,17 @@ inline std::string ReadAll(const std::string &path) {
 
 inline void WriteAll(const std::string &path, const std::string &data) {
   std::ofstream(path, std::ios::binary) << data;
+}
+
+// The file's sha256 as sha256sum prints it; empty when it cannot be read.
+inline std::string Sha256(const std::string &path) {
+  std::string out;
+  if (FILE *pipe = popen(("sha256sum '" + path + "' 2>/dev/null").c_str(), "r")) {
+    std::array<char, 128> buffer{};
+    while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
+    pclose(pipe);
+  }
+  return out.substr(0, 64);
 }
 
 // The lines joined with CR LF after each, as the program writes them.

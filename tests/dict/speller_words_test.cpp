@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <sstream>
 
 #include "core/text.h"
 #include "dict/speller.h"
@@ -145,6 +147,9 @@ TEST(DictionaryWordsTest, EveryFlagKindListsTheSameWords) {
   } cases[] = {
       // A suffix that strips letters cuts into the prefix ("try" + "ies").
       {"tri", 50, {"tried", "tries"}},
+      // A suffix that strips nothing carries the form past the stem's end, also after a prefix.
+      {"plays", 50, {"plays"}},
+      {"unplaye", 50, {"unplayed"}},
       // Case is ignored in the comparison, kept in the words; list order puts "try" first.
       {"TRY", 50, {"try", "Tryon"}},
       // A cross product: the prefix "un" on the suffixed forms, and the condition [aeiou]y.
@@ -205,6 +210,58 @@ TEST(DictionaryWordsTest, DebiansAmericanDictionaryGivesTheFormsThatStripLetters
   EXPECT_TRUE(std::is_sorted(comput.begin(), comput.end(), [](const auto &a, const auto &b) {
     return core::CompareText(a, b) < 0;
   }));
+}
+
+// Debian's en_US against Hunspell's own expansion: the lists in tests/data/dict/en_US_prefixes.txt
+// are unmunch's forms less those of the flagged stems (make_unmunch_reference.py). Asked through
+// the speller, as the suggestions and the definitions window ask.
+TEST(DictionaryWordsTest, DebiansAmericanDictionaryListsWhatUnmunchLists) {
+  const std::string reference = ReadAll(TestDataPath("dict/en_US_prefixes.txt"));
+  ASSERT_FALSE(reference.empty());
+  // The header names the sha256 of the .dic, then of the .aff, the reference was made from.
+  const std::string dic = "/usr/share/hunspell/en_US.dic", aff = "/usr/share/hunspell/en_US.aff";
+  if (!fs::exists(dic) || !fs::exists(aff)) GTEST_SKIP() << "hunspell-en-us not installed";
+  const std::size_t second = reference.find("\n# ") + 3, third = reference.find("\n# ", second) + 3;
+  if (Sha256(dic) != reference.substr(second, 64) || Sha256(aff) != reference.substr(third, 64))
+    GTEST_SKIP() << "the installed en_US is not the one the unmunch reference was made from";
+
+  std::vector<std::pair<std::string, Words>> lists;  // prefix, forms
+  std::istringstream in(reference);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[')
+      lists.push_back({line.substr(1, line.find(']') - 1), {}});
+    else
+      lists.back().second.push_back(core::Utf8ToCp1252(line));
+  }
+  ASSERT_EQ(lists.size(), 13u);
+
+  Speller speller;
+  SpellerSettings settings;
+  settings.Languages.assign(SpellerLanguages.size(), false);
+  settings.Languages[0] = true;  // American
+  ASSERT_TRUE(speller.SetDictionaryOptions(settings, FreshFolder()).empty());
+  const auto before = [](const std::string &a, const std::string &b) {
+    return core::CompareText(a, b) < 0;
+  };
+  for (auto &[prefix, expected] : lists) {
+    SCOPED_TRACE(prefix);
+    std::sort(expected.begin(), expected.end(), before);
+    const Words got = speller.WordsWithPrefix(prefix, 1000000);
+    Words missing, extra;
+    std::set_difference(expected.begin(), expected.end(), got.begin(), got.end(),
+                        std::back_inserter(missing), before);
+    std::set_difference(got.begin(), got.end(), expected.begin(), expected.end(),
+                        std::back_inserter(extra), before);
+    EXPECT_EQ(missing, Words{}) << "unmunch lists these, the program does not";
+    EXPECT_EQ(extra, Words{}) << "the program lists these, unmunch does not";
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "same words, another order";
+    // The limit keeps the first words of that order.
+    const Words first = speller.WordsWithPrefix(prefix, 7);
+    EXPECT_EQ(first, Words(expected.begin(),
+                           expected.begin() + std::min<std::size_t>(7, expected.size())));
+  }
 }
 
 TEST(DictionaryWordsTest, UnreadableFilesThrow) {

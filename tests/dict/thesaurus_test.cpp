@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@ namespace {
 
 using testing::FreshFolder;
 using testing::ReadAll;
+using testing::Sha256;
 using testing::TestDataPath;
 using testing::WriteAll;
 using Words = std::vector<std::string>;
@@ -175,16 +174,6 @@ TEST(ThesaurusReader, DamagedFilesAreRefusedOrGiveNothingWithoutReadingOutside) 
   ASSERT_TRUE(ths.OpenThesaurus(folder + "/good.ths"));
   EXPECT_EQ(ths.RelatedWords("car"), Words{"auto"});
   EXPECT_FALSE(ths.OpenThesaurus(folder + "/missing.ths"));
-}
-
-std::string Sha256(const std::string &path) {
-  std::string out;
-  if (FILE *pipe = popen(("sha256sum '" + path + "'").c_str(), "r")) {
-    std::array<char, 128> buffer{};
-    while (fgets(buffer.data(), buffer.size(), pipe)) out += buffer.data();
-    pclose(pipe);
-  }
-  return out.substr(0, 64);
 }
 
 // Debian's mythes-en-us data, when installed, converts to the file the reference script makes.
