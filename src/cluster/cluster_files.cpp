@@ -1,6 +1,7 @@
 #include "cluster/cluster_files.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -104,6 +105,22 @@ CrossData ReadCrossFile(const std::string &path) {
       }
     }
   return data;
+}
+
+MapFile ReadMapFile(const std::string &path) {
+  LineReader reader(path);
+  MapFile file;
+  file.N = ReadCount(reader);
+  file.Texts = ReadTexts(reader, file.N);
+  const std::size_t n = std::size_t(file.N);
+  file.Values.reserve(n * (n - (n > 0 ? 1 : 0)) / 2);
+  for (std::size_t k = 0; k < n * (n - (n > 0 ? 1 : 0)) / 2; ++k) {
+    const std::string line = reader.NextRequired("a dissimilarity");
+    const double value = ParseOrFail(reader, line);
+    if (!std::isfinite(value)) reader.Fail(reader.Line(), "a finite number is expected");
+    file.Values.push_back(value);
+  }
+  return file;
 }
 
 ClusterFile ReadClusterFile(const std::string &path) {

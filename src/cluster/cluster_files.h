@@ -27,6 +27,15 @@ struct CrossData {
 };
 CrossData ReadCrossFile(const std::string &path);
 
+// "DATA.MAP": n, the item texts, then the n(n-1)/2 dissimilarities of the pairs i < j, row by
+// row (the absolute values are the caller's).
+struct MapFile {
+  int N = 0;
+  std::vector<std::string> Texts;
+  std::vector<double> Values;  // packed upper triangle without the diagonal, row by row
+};
+MapFile ReadMapFile(const std::string &path);
+
 // "DATA.CLU": the item texts in leaf order and the merges' labels (levels are not in the file).
 struct ClusterFile {
   int N = 0;

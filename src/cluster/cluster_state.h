@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cluster/map_state.h"
+
 namespace kelvanor::cluster {
 
 // The five indexes; the code is the "Index:" item's position plus one. CosineFrequency yields a
@@ -61,6 +63,8 @@ struct ClusterState {
   bool Map2DDone = false;
   bool Map3DDone = false;
   bool MapDataLoaded = false;
+  // The scaling maps' storage.
+  MapState Maps;
 
   // The number of clusters: step 7's default (0 until a run computes it) and the chosen one.
   int DefaultClusterCount = 0;
