@@ -21,6 +21,9 @@
 #include "app/variable_info.h"
 #include "cluster/cluster_dictionary.h"
 #include "cluster/cluster_run.h"
+#include "cluster/map_batch.h"
+#include "cluster/map_report.h"
+#include "cluster/scaling.h"
 #include "cluster/work_folder.h"
 #include "core/file_io.h"
 #include "dict/dictionary_choice.h"
@@ -483,7 +486,7 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
       value = a.substr(equals + 1);
     }
     static const std::vector<std::string> flags = {"--not-contains", "--filter-ignore",
-                                                   "--append-words"};
+                                                   "--append-words", "--rsq", "--correspondence"};
     if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
       if (inlineValue) {
         error = "option " + name + " takes no value";
@@ -492,6 +495,8 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
       if (name == "--not-contains") parsed.NotContains = true;
       if (name == "--filter-ignore") parsed.FilterIgnore = true;
       if (name == "--append-words") parsed.AppendWords = true;
+      if (name == "--rsq") parsed.Rsq = true;
+      if (name == "--correspondence") parsed.Correspondence = true;
       continue;
     }
     if (name == "--match-case" && !inlineValue) {
@@ -565,6 +570,20 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
                                : parsed.SaveKW) = value;
     } else if (cluster::IsChartBatchOption(name)) {
       if (!cluster::TakeChartBatchOption(name, value, parsed.Chart, error)) return false;
+    } else if (name == "--map") {
+      if (value != "2" && value != "3") {
+        error = "--map needs 2 or 3, not \"" + value + "\"";
+        return false;
+      }
+      if (std::find(parsed.Maps.begin(), parsed.Maps.end(), value[0] - '0') == parsed.Maps.end())
+        parsed.Maps.push_back(value[0] - '0');
+    } else if (name == "--map-seed") {
+      uint32_t seed = 0;
+      if (!cluster::ParseRandomSeed(value, seed)) {
+        error = "--map-seed needs a whole number, not \"" + value + "\"";
+        return false;
+      }
+      parsed.MapSeed = value;
     } else if (name == "--crosstab") {
       parsed.Crosstab = value;
     } else if (name == "--sort") {
@@ -617,6 +636,16 @@ bool ParseBatchArguments(const std::vector<std::string> &arguments, BatchArgumen
     return false;
   }
   parsed.Program.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+  if ((parsed.Rsq || parsed.MapSeed) && parsed.Maps.empty()) {
+    error = std::string(parsed.Rsq ? "--rsq" : "--map-seed") + " works on a map: it needs --map";
+    return false;
+  }
+  if (parsed.Correspondence && !parsed.Crosstab) {
+    error = "--correspondence analyses the crosstab: it needs --crosstab";
+    return false;
+  }
+  // The maps follow the clustering, whose window starts on its first index.
+  if (!parsed.Maps.empty() && !parsed.Coefficient) parsed.Coefficient = 1;
   if (!parsed.Coefficient &&
       (parsed.Clusters || !parsed.WorkDir.empty() || !parsed.SaveClusters.empty())) {
     error = "--clusters, --workdir and --save-clusters need --coefficient";
@@ -686,6 +715,15 @@ int RunBatch(int argc, char **argv) {
     }
     Options chosen = options;
     chosen.CrossWith = IndexOfItem(session.CrossWithItems, *parsed.Crosstab);
+    if (parsed.Correspondence &&
+        stats::KindOf(session, chosen.CrossWith) != stats::WithKind::Variable &&
+        stats::KindOf(session, chosen.CrossWith) != stats::WithKind::Variables) {
+      std::cerr << "kelvanor: --correspondence needs a crosstab variable or \"<variables>\" as the "
+                   "--crosstab item\n"
+                << UsageSynopsis() << ExitStatusText();
+      FormDestroy(session, ui, [](Session &s) { s.Engine.ReleaseCounts(); });
+      return BatchUsage;
+    }
     if (parsed.Statistic) {
       const std::vector<std::string> items(stats::StatTypeItems.begin() + 1,
                                            stats::StatTypeItems.end());
@@ -819,6 +857,14 @@ int RunBatch(int argc, char **argv) {
   std::string reportState = "no report was written";
   if (status == BatchOk && parsed.Coefficient && !RunClusterAnalysis(parsed, session, options, ui))
     status = BatchFailed;
+  if (status == BatchOk && !parsed.Maps.empty() &&
+      !cluster::RunBatchMaps(session, options, ui, parsed.Maps, parsed.MapSeed.value_or(""),
+                             parsed.Rsq))
+    status = BatchFailed;
+  // A refused analysis still has its section; its message makes the exit code 1.
+  std::vector<std::string> correspondence;
+  if (status == BatchOk && parsed.Correspondence && !crosstabFailed && session.Crosstab.HasTable())
+    correspondence = cluster::RunBatchCorrespondence(session, ui);
   // The keyword-in-context searches come after the run; a skipped keyword fails the batch but
   // the report is still written.
   int kwicStatus = kwic::KwicBatchOk;
@@ -853,6 +899,10 @@ int RunBatch(int argc, char **argv) {
               [&] { cluster::RunClusterAnalysis(session, options, ui); }));
           writer.AddSection(std::make_unique<cluster::ClusterAnalysisSection>());
         }
+        for (const int d : parsed.Maps)
+          writer.AddSection(std::make_unique<cluster::ConceptMapSection>(d));
+        if (!correspondence.empty())
+          writer.AddSection(std::make_unique<cluster::CorrespondenceSection>(correspondence));
         if (!parsed.Define.empty())
           writer.AddSection(std::make_unique<DefinitionsSection>(definitionLines));
         writer.AddSection(std::make_unique<output::TextEditorSection>(edited));

@@ -84,6 +84,12 @@ struct BatchArguments {
   // --sections: the report sections written, by name (statistics, frequency, dendrogram,
   // crosstab, kwic); unset, every section the run produced.
   std::optional<std::vector<std::string>> Sections;
+  // The concept maps after the cluster analysis (2 and/or 3), the seed text of a random start,
+  // the RSQ optimiser on each map; the correspondence analysis of the crosstab.
+  std::vector<int> Maps;
+  std::optional<std::string> MapSeed;
+  bool Rsq = false;
+  bool Correspondence = false;
 };
 
 // Splits the arguments after "--batch". False with a message for an unknown option, a missing

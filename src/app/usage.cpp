@@ -24,6 +24,14 @@ const std::vector<BatchOption> &BatchOptions() {
       {"--clusters", "K", "number of clusters (1 to the number of items; with --coefficient)"},
       {"--workdir", "DIR", "working folder of the cluster files, kept after the run"},
       {"--save-clusters", "FILE", "the clusters saved as a categorization dictionary"},
+      {"--map", "D",
+       "after the cluster analysis (Jaccard's coefficient without --coefficient), the concept "
+       "map in D = 2 or 3 dimensions (may be given twice)"},
+      {"--map-seed", "N", "the seed of a randomized map start (\"Randomized location\")"},
+      {"--rsq", "", "run the RSQ optimiser once on each map (with --map)"},
+      {"--correspondence", "",
+       "the correspondence analysis of the crosstab (with --crosstab and a crosstab variable or "
+       "\"<variables>\")"},
       {"--suggest", "FILE", "the proposals of Suggest > Basic written to FILE"},
       {"--define", "WORD", "the definitions of WORD in the report (may be repeated)"},
       {"--replace-all", "FIND",
