@@ -25,6 +25,8 @@ namespace {
 
 // A three-dimensional map drawn flat: its points turned by the view's rotation and elevation and
 // projected on the screen plane, so that pictures of it need no OpenGL.
+}  // namespace
+
 ChartModel Flattened(const ChartModel &chart) {
   if (chart.Kind != ChartKind::Map3D) return chart;
   ChartModel flat = chart;
@@ -44,6 +46,8 @@ ChartModel Flattened(const ChartModel &chart) {
   for (AxisSide side : {AxisSide::Left, AxisSide::Bottom}) flat.Axis(side).Automatic = true;
   return flat;
 }
+
+namespace {
 
 // A chart laid out at `size` in a scene of its own.
 struct SceneChart {

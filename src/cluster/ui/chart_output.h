@@ -20,6 +20,11 @@ namespace kelvanor::cluster::ui {
 // The size pictures take when no shown size is known.
 inline constexpr QSize DefaultChartSize{800, 560};
 
+// A three-dimensional map drawn flat: its points turned by the view's rotation and elevation and
+// projected on the screen plane (a two-dimensional map); any other chart as it is. The map
+// windows show their three-dimensional maps through it, since the program needs no OpenGL.
+ChartModel Flattened(const ChartModel &chart);
+
 // The chart drawn on a white background at `size`.
 QImage RenderChartImage(const ChartModel &chart, QSize size = DefaultChartSize);
 // Draws the chart into `target` (inside the painter's current device coordinates).

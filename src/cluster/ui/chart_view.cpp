@@ -269,6 +269,29 @@ void BuildMapChart(QChart &chart, const ChartModel &model) {
       series = scatter;
     }
     series->setName(Text(s.Title));
+    // Qt Charts labels a point only with a format shared by its series: a marked point with a
+    // text of its own gets a series of its own whose format is that text.
+    const bool ownLabels = s.Marks && s.Kind == SeriesKind::Point &&
+                           std::any_of(s.Points.begin(), s.Points.end(),
+                                       [](const ChartPoint &p) { return !p.Label.empty(); });
+    if (ownLabels) {
+      for (const ChartPoint &p : s.Points) {
+        if (p.Label.empty()) continue;
+        auto *label = new QScatterSeries;
+        label->setMarkerSize(1);
+        label->setColor(Qt::transparent);
+        label->setBorderColor(Qt::transparent);
+        label->append(p.X, p.Y);
+        label->setPointLabelsFormat(Text(p.Label));
+        label->setPointLabelsColor(Color(p.Color.value_or(s.Color)));
+        label->setPointLabelsClipping(false);
+        label->setPointLabelsVisible(true);
+        chart.addSeries(label);
+        label->attachAxis(bottom);
+        label->attachAxis(left);
+        for (QLegendMarker *marker : chart.legend()->markers(label)) marker->setVisible(false);
+      }
+    }
     for (const ChartPoint &p : s.Points) series->append(p.X, p.Y);
     chart.addSeries(series);
     series->attachAxis(bottom);
@@ -279,7 +302,7 @@ void BuildMapChart(QChart &chart, const ChartModel &model) {
                                       QVariant(Color(*own)));
     if (s.Kind == SeriesKind::AxisLines)
       for (QLegendMarker *marker : chart.legend()->markers(series)) marker->setVisible(false);
-    series->setPointLabelsVisible(s.Marks);
+    series->setPointLabelsVisible(s.Marks && !ownLabels);
   }
 }
 

@@ -1,9 +1,11 @@
 #include "cluster/ui/dendrogram_window.h"
 
+#include <QAbstractAxis>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDial>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -24,6 +27,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBlock>
@@ -37,6 +41,9 @@
 #include "cluster/cluster_run.h"
 #include "cluster/clustering.h"
 #include "cluster/dendrogram_text.h"
+#include "cluster/map_display.h"
+#include "cluster/ui/chart_output.h"
+#include "cluster/ui/chart_view.h"
 #include "cluster/work_folder.h"
 
 namespace kelvanor::cluster::ui {
@@ -154,12 +161,8 @@ TDendrogram::TDendrogram(DendrogramContext context, QWidget *parent)
   OvcNotebook1->setObjectName("OvcNotebook1");
   OvcNotebook1->addTab(BuildOptionsPage(), "Options");
   OvcNotebook1->addTab(BuildDendrogramPage(), "&Dendrogram");
-  Map2DPage = new QWidget;
-  Map2DPage->setObjectName("Map2DPage");
-  Map3DPage = new QWidget;
-  Map3DPage->setObjectName("Map3DPage");
-  OvcNotebook1->addTab(Map2DPage, "&2D Map");
-  OvcNotebook1->addTab(Map3DPage, "&3D Map");
+  OvcNotebook1->addTab(BuildMapPage(2), "&2D Map");
+  OvcNotebook1->addTab(BuildMapPage(3), "&3D Map");
   OvcNotebook1->addTab(BuildStatisticsPage(), "Statistics");
   layout->addWidget(OvcNotebook1, 1);
 
@@ -185,8 +188,14 @@ TDendrogram::TDendrogram(DendrogramContext context, QWidget *parent)
   RSQ2D->setObjectName("RSQ2D");
   RSQ = new QLabel(status);
   RSQ->setObjectName("RSQ");
-  RSQ2D->hide();
-  RSQ->hide();
+  for (QLabel *panel : {RSQ2D, RSQ}) {
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setMinimumWidth(48);
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setCursor(Qt::PointingHandCursor);
+    panel->setToolTip("RSQ: optimise the correlation; MDS: scale again");
+    panel->hide();
+  }
   statusLayout->addWidget(GaugePanel);
   statusLayout->addWidget(InfoPanel, 1);
   statusLayout->addWidget(RSQ2D);
@@ -542,6 +551,7 @@ void TDendrogram::OvcNotebook1PageChange(int page) {
     Updating = false;
   }
   if (page == 1) ColourTree(false);
+  if (page == 2 || page == 3) ShowMap(page);
   if (page == 4) FillStatistics(!StatisticsLoaded);
 }
 
@@ -683,6 +693,32 @@ bool TDendrogram::eventFilter(QObject *watched, QEvent *event) {
     Ui->RequestStop();
     return true;
   }
+  if (event->type() == QEvent::MouseButtonPress && !Busy && (watched == RSQ2D || watched == RSQ)) {
+    RsqPanelClick(watched == RSQ2D ? 2 : 3);
+    return true;
+  }
+  // "Rotate" down: a drag over the 3-D map turns it by 100 x the drag over the view's size.
+  if (Chart2 && watched == Chart2->viewport() && RotateBtn->isChecked() && !Busy) {
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+      DragStart = mouse->position().toPoint();
+      Dragging = true;
+      return true;
+    }
+    if (event->type() == QEvent::MouseMove && Dragging) {
+      const QPoint now = mouse->position().toPoint();
+      const QSize size = Chart2->viewport()->size();
+      View3D.Rotation += 100.0 * (now.x() - DragStart.x()) / std::max(size.width(), 1);
+      View3D.Elevation += 100.0 * (now.y() - DragStart.y()) / std::max(size.height(), 1);
+      DragStart = now;
+      DrawMap(3);
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+      Dragging = false;
+      return true;
+    }
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -809,6 +845,324 @@ void TDendrogram::PrintGridTo(QPrinter &printer) {
     y += rowHeight;
   }
   painter.end();
+}
+
+namespace {
+
+// The wheels' position when the window is created.
+constexpr int InitialWheel = 180;
+
+QPushButton *ToolButton(const QString &text, const char *name, QWidget *parent,
+                        bool checkable = false) {
+  auto *button = new QPushButton(text, parent);
+  button->setObjectName(name);
+  button->setCheckable(checkable);
+  return button;
+}
+
+}  // namespace
+
+QWidget *TDendrogram::BuildMapPage(int d) {
+  const bool two = d == 2;
+  auto *page = new QWidget;
+  page->setObjectName(two ? "Map2DPage" : "Map3DPage");
+  (two ? Map2DPage : Map3DPage) = page;
+  auto *layout = new QVBoxLayout(page);
+  layout->setContentsMargins(2, 2, 2, 2);
+  auto *tools = new QHBoxLayout;
+  auto *view = new TChartView(page);
+  view->setObjectName(two ? "Chart1" : "Chart2");
+  auto *clusters = new QSpinBox(page);
+  clusters->setObjectName(two ? "NbCluster1" : "NbCluster2");
+  clusters->setRange(1, 1);
+  clusters->setToolTip("Number of clusters");
+  auto *wheel = new QDial(page);
+  wheel->setObjectName(two ? "Wheel1" : "Wheel2");
+  wheel->setRange(0, 359);
+  wheel->setWrapping(true);
+  wheel->setValue(InitialWheel);
+  wheel->setFixedSize(36, 36);
+  wheel->setToolTip("Turn the map");
+  tools->addWidget(new QLabel("Clusters:", page));
+  tools->addWidget(clusters);
+  tools->addWidget(wheel);
+  auto *zoom = ToolButton("Zoom In", two ? "Zoom2DBtn" : "Zoom3DBtn", page, true);
+  auto *reset = ToolButton("Zoom Reset", two ? "ZoomOut2" : "ZoomOut3", page);
+  auto *shuffle = ToolButton("New random location", two ? "Shuffle2" : "Shuffle3", page);
+  auto *copy = ToolButton("Copy to clipboard", two ? "CopyChart2" : "CopyChart", page);
+  auto *save = ToolButton("Save", two ? "SaveChart2" : "SaveChart3", page);
+  auto *print = ToolButton("Print", two ? "BitBtn3" : "BitBtn2", page);
+  auto *close = ToolButton("Close", two ? "BitBtn1" : "BitBtn4", page);
+  if (two) {
+    Chart1 = view, NbCluster1 = clusters, Wheel1 = wheel, Zoom2DBtn = zoom, ZoomOut2 = reset;
+    Shuffle2 = shuffle, CopyChart2 = copy, SaveChart2 = save, BitBtn3 = print, BitBtn1 = close;
+    tools->addWidget(zoom);
+    tools->addWidget(reset);
+  } else {
+    Chart2 = view, NbCluster2 = clusters, Wheel2 = wheel, Zoom3DBtn = zoom, ZoomOut3 = reset;
+    Shuffle3 = shuffle, CopyChart = copy, SaveChart3 = save, BitBtn2 = print, BitBtn4 = close;
+    ViewWalls = ToolButton("Show walls", "ViewWalls", page, true);
+    ViewWalls->setChecked(true);
+    FlipAxes = ToolButton("Flip axes", "FlipAxes", page);
+    RotateBtn = ToolButton("Rotate", "RotateBtn", page, true);
+    RotateBtn->setChecked(true);
+    for (QWidget *w : std::initializer_list<QWidget *>{ViewWalls, FlipAxes, RotateBtn, zoom, reset})
+      tools->addWidget(w);
+    View3D.Rotation = 336;
+    View3D.Elevation = 343;
+    View3D.Zoom = 73;
+    View3D.Walls = true;
+  }
+  for (QWidget *w : std::initializer_list<QWidget *>{shuffle, copy, save, print, close})
+    tools->addWidget(w);
+  tools->addStretch(1);
+  layout->addLayout(tools);
+  layout->addWidget(view, 1);
+
+  connect(clusters, &QSpinBox::valueChanged, this, [this, d](int value) {
+    if (Updating || Busy) return;
+    ClusterState &state = Ctx.Session.Cluster;
+    SetClusterCount(state, value);
+    state.DefaultClusterCount = state.ClusterCount;
+    Marks.clear();
+    DrawMap(d);
+  });
+  connect(wheel, &QDial::valueChanged, this, [this, d] {
+    if (!Updating) DrawMap(d);
+  });
+  connect(zoom, &QPushButton::toggled, this, [view](bool on) {
+    view->setRubberBand(on ? QChartView::RectangleRubberBand : QChartView::NoRubberBand);
+  });
+  connect(reset, &QPushButton::clicked, this, [this, d] {
+    if (d == 3) View3D.Zoom = 73;
+    DrawMap(d);
+  });
+  connect(shuffle, &QPushButton::clicked, this, [this, d] {
+    (d == 2 ? Ctx.Session.Cluster.Map2DDone : Ctx.Session.Cluster.Map3DDone) = false;
+    ShowMap(d);
+  });
+  connect(copy, &QPushButton::clicked, this, [this, d, view] {
+    CopyChartAsBitmap(d == 2 ? Map2DModel() : Map3DModel(), view->size());
+  });
+  connect(save, &QPushButton::clicked, this, [this, d, view] {
+    SaveChartToDisk(this, d == 2 ? Map2DModel() : Map3DModel(), view->size());
+  });
+  connect(print, &QPushButton::clicked, this, [this, d, view] {
+    PrintChartPreview(this, d == 2 ? Map2DModel() : Map3DModel(), view->size());
+  });
+  connect(close, &QPushButton::clicked, this, [this] { CloseClick(); });
+  if (!two) {
+    connect(ViewWalls, &QPushButton::toggled, this, [this](bool on) {
+      View3D.Walls = on;
+      DrawMap(3);
+    });
+    connect(FlipAxes, &QPushButton::clicked, this, [this] {
+      MapState &maps = Ctx.Session.Cluster.Maps;
+      if (maps.X3.empty() || Busy) return;
+      const int next = cluster::FlipAxes(maps, Wheel2->value());
+      Updating = true;
+      Wheel2->setValue(next);
+      Updating = false;
+      DrawMap(3);
+    });
+    view->viewport()->installEventFilter(this);
+  }
+  return page;
+}
+
+ChartModel TDendrogram::Map2DModel() const {
+  return Chart1->Model();
+}
+
+ChartModel TDendrogram::Map3DModel() const {
+  // The page shows the map flat; what is saved is the map itself with its view.
+  ChartModel chart;
+  chart.Kind = ChartKind::Map3D;
+  chart.Legend.Shown = false;
+  chart.View = View3D;
+  const ClusterState &state = Ctx.Session.Cluster;
+  if (state.Maps.X3.empty()) return chart;
+  ChartDataSeries series;
+  series.Kind = SeriesKind::Point3D;
+  series.Title = "Items";
+  series.Pointer = PointerStyle::Circle;
+  series.Marks = true;
+  for (const MapPoint &p : Map3DPoints(state.Maps, state.Membership, Wheel2->value())) {
+    const Rgb c = ClusterColour(p.Cluster);
+    series.Points.push_back(
+        {p.Label, p.X, p.Y, p.Z, ChartColor(c.Red) << 16 | ChartColor(c.Green) << 8 | c.Blue});
+  }
+  chart.Series.push_back(std::move(series));
+  return chart;
+}
+
+void TDendrogram::DrawMap(int d) {
+  const ClusterState &state = Ctx.Session.Cluster;
+  TChartView *view = d == 2 ? Chart1 : Chart2;
+  ChartModel chart;
+  if (d == 2) {
+    chart.Kind = ChartKind::Map2D;
+    chart.Legend.Shown = false;
+    if (!state.Maps.X2.empty()) {
+      double radius = 0;
+      ChartDataSeries series;
+      series.Kind = SeriesKind::Point;
+      series.Title = "Items";
+      series.Pointer = PointerStyle::Circle;
+      series.Marks = true;
+      for (const MapPoint &p : Map2DPoints(state.Maps, state.Membership, Wheel1->value(), radius)) {
+        const Rgb c = ClusterColour(p.Cluster);
+        series.Points.push_back(
+            {p.Label, p.X, p.Y, 0, ChartColor(c.Red) << 16 | ChartColor(c.Green) << 8 | c.Blue});
+      }
+      chart.Series.push_back(std::move(series));
+      const double half = ZoomResetHalfRange(radius);
+      for (AxisSide side : {AxisSide::Left, AxisSide::Bottom}) {
+        ChartAxis &axis = chart.Axis(side);
+        axis.Automatic = false;
+        axis.Minimum = -half;
+        axis.Maximum = half;
+        axis.Grid = false;
+      }
+    }
+    view->SetModel(chart);
+  } else {
+    chart = Flattened(Map3DModel());
+    // The walls: the frame and grid of the projected plane.
+    for (AxisSide side : {AxisSide::Left, AxisSide::Bottom}) chart.Axis(side).Grid = View3D.Walls;
+    chart.Background = View3D.Walls ? 0x80FFFF : ChartWhite;
+    view->SetModel(chart);
+  }
+  // Positions on a map carry no unit: the axes only hold the ranges.
+  for (QAbstractAxis *axis : view->chart()->axes()) {
+    axis->setLabelsVisible(false);
+    axis->setLineVisible(d == 3 && View3D.Walls);
+    if (d == 2) axis->setVisible(false);
+  }
+}
+
+ScalingCallbacks TDendrogram::MapCallbacks(int d) {
+  ScalingCallbacks callbacks;
+  callbacks.Info = [this](const std::string &text) { InfoPanel->setText(ToQt(text)); };
+  callbacks.Repaint = [this] {
+    InfoPanel->repaint();
+    Ui->ProcessPendingMessages();
+  };
+  callbacks.Redraw = [this, d] {
+    if (Ctx.Options.Animation) DrawMap(d);
+  };
+  callbacks.StopRequested = [this] {
+    Ui->ProcessPendingMessages();
+    return Ui->StopRequested;
+  };
+  callbacks.Warning = [this](const std::string &text) { Ctx.MainUi.ShowMessage(text); };
+  return callbacks;
+}
+
+void TDendrogram::SetMapControlsEnabled(bool enabled) {
+  OvcNotebook1->tabBar()->setEnabled(enabled);
+  for (QWidget *w : std::initializer_list<QWidget *>{
+           Zoom2DBtn, ZoomOut2, Shuffle2, CopyChart2, SaveChart2, BitBtn3, BitBtn1, NbCluster1,
+           Zoom3DBtn, ZoomOut3, Shuffle3, CopyChart, SaveChart3, BitBtn2, BitBtn4, NbCluster2,
+           RotateBtn, FlipAxes, ViewWalls})
+    w->setEnabled(enabled);
+  Wheel1->setVisible(enabled);
+  Wheel2->setVisible(enabled);
+}
+
+void TDendrogram::FillSeedHistory() {
+  SeedHistory->clear();
+  for (const std::string &line : Ctx.Session.Cluster.Maps.SeedHistory)
+    SeedHistory->addItem(ToQt(line));
+}
+
+void TDendrogram::ShowMap(int d) {
+  ClusterState &state = Ctx.Session.Cluster;
+  const bool random = !Ctx.Options.Classic;
+  Shuffle2->setVisible(random);
+  Shuffle3->setVisible(random);
+  if (!state.Message.empty() || state.ItemTexts.size() < 2) {
+    DrawMap(d);
+    return;
+  }
+  try {
+    if (!state.MapDataLoaded) ReadMapData(state, WorkFolder(Ctx.Session));
+  } catch (const std::exception &error) {
+    Ctx.MainUi.ShowError(error.what());
+    return;
+  }
+  Updating = true;
+  for (QSpinBox *spin : {NbCluster1, NbCluster2}) {
+    spin->setMaximum(std::max(state.Maps.N, 1));
+    spin->setValue(state.ClusterCount);
+  }
+  Updating = false;
+  if (!(d == 2 ? state.Map2DDone : state.Map3DDone)) {
+    ScalingOptions options;
+    options.ToleranceValue = Ctx.Options.ToleranceValue;
+    options.MaxIterations = Ctx.Options.MaxIterations;
+    options.Classic = Ctx.Options.Classic;
+    options.Animation = Ctx.Options.Animation;
+    options.RandomSeed = RandomSeed->text().toStdString();
+    Busy = true;
+    SetMapControlsEnabled(false);
+    Ui->BeginStoppable();
+    try {
+      ComputeMap(state, d, options, MapCallbacks(d));
+    } catch (const std::exception &error) {
+      Ctx.MainUi.ShowError(error.what());
+    }
+    Ui->EndStoppable();
+    Busy = false;
+    SetMapControlsEnabled(true);
+    if (d == 3) RotateBtn->setChecked(false);
+    FillSeedHistory();
+  }
+  DrawMap(d);
+  InfoPanel->setText(ToQt(d == 2 ? state.Maps.Info2D : state.Maps.Info3D));
+  ShowRsqPanel(d);
+}
+
+void TDendrogram::ShowRsqPanel(int d) {
+  const MapState &maps = Ctx.Session.Cluster.Maps;
+  QLabel *panel = d == 2 ? RSQ2D : RSQ;
+  const bool computed = d == 2 ? !maps.X2.empty() : !maps.X3.empty();
+  panel->setText((d == 2 ? maps.Rsq2DShowsMds : maps.Rsq3DShowsMds) ? "MDS" : "RSQ");
+  panel->setVisible(computed);
+}
+
+void TDendrogram::RsqPanelClick(int d) {
+  ClusterState &state = Ctx.Session.Cluster;
+  MapState &maps = state.Maps;
+  if (Busy || (d == 2 ? maps.X2.empty() : maps.X3.empty())) return;
+  Busy = true;
+  SetMapControlsEnabled(false);
+  Ui->BeginStoppable();
+  try {
+    if (d == 2 ? maps.Rsq2DShowsMds : maps.Rsq3DShowsMds) {
+      ScalingOptions options;
+      options.ToleranceValue = Ctx.Options.ToleranceValue;
+      options.MaxIterations = Ctx.Options.MaxIterations;
+      options.Classic = Ctx.Options.Classic;
+      options.Animation = Ctx.Options.Animation;
+      RunMdsAgain(state, d, options, MapCallbacks(d));
+    } else {
+      double base = 0;
+      if (d == 2)
+        Map2DPoints(maps, state.Membership, Wheel1->value(), base);
+      else
+        base = ThreeDimensionalStepBase(maps.X3, maps.N, Wheel2->value());
+      OptimiseRsq(state, d, base, MapCallbacks(d));
+    }
+  } catch (const std::exception &error) {
+    Ctx.MainUi.ShowError(error.what());
+  }
+  Ui->EndStoppable();
+  Busy = false;
+  SetMapControlsEnabled(true);
+  DrawMap(d);
+  InfoPanel->setText(ToQt(d == 2 ? maps.Info2D : maps.Info3D));
+  ShowRsqPanel(d);
 }
 
 }  // namespace kelvanor::cluster::ui

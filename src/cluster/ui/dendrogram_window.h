@@ -16,10 +16,13 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "app/user_interface.h"
+#include "cluster/chart_model.h"
+#include "cluster/scaling.h"
 #include "cluster/statistics_grid.h"
 
 class QCheckBox;
 class QComboBox;
+class QDial;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -35,6 +38,8 @@ class QTableView;
 class QWidget;
 
 namespace kelvanor::cluster::ui {
+
+class TChartView;
 
 // The Statistics grid for a QTableView: row 0 of the grid is the (empty) header row, the other
 // rows are the view's rows; every cell is computed when drawn.
@@ -114,9 +119,39 @@ class TDendrogram : public QWidget {
   QPushButton *PrintDendo = nullptr;
   QPushButton *OKBtn = nullptr;
   QPlainTextEdit *Memo1 = nullptr;
-  // "&2D Map", "&3D Map"
+  // "&2D Map"
   QWidget *Map2DPage = nullptr;
+  TChartView *Chart1 = nullptr;
+  QSpinBox *NbCluster1 = nullptr;
+  QDial *Wheel1 = nullptr;
+  QPushButton *Zoom2DBtn = nullptr;
+  QPushButton *ZoomOut2 = nullptr;
+  QPushButton *Shuffle2 = nullptr;
+  QPushButton *CopyChart2 = nullptr;
+  QPushButton *SaveChart2 = nullptr;
+  QPushButton *BitBtn3 = nullptr;  // print
+  QPushButton *BitBtn1 = nullptr;  // close
+  // "&3D Map": the map is drawn flat through the view's rotation and elevation.
   QWidget *Map3DPage = nullptr;
+  TChartView *Chart2 = nullptr;
+  QSpinBox *NbCluster2 = nullptr;
+  QDial *Wheel2 = nullptr;
+  QPushButton *ViewWalls = nullptr;
+  QPushButton *FlipAxes = nullptr;
+  QPushButton *RotateBtn = nullptr;
+  QPushButton *Zoom3DBtn = nullptr;
+  QPushButton *ZoomOut3 = nullptr;
+  QPushButton *Shuffle3 = nullptr;
+  QPushButton *CopyChart = nullptr;
+  QPushButton *SaveChart3 = nullptr;
+  QPushButton *BitBtn2 = nullptr;  // print
+  QPushButton *BitBtn4 = nullptr;  // close
+
+  // The charts of the map pages as they are saved, copied and printed.
+  ChartModel Map2DModel() const;
+  ChartModel Map3DModel() const;
+  // A click on the RSQ panel of the d-dimensional page (the optimiser, or "MDS" again).
+  void RsqPanelClick(int d);
   // "Statistics"
   QComboBox *MatrixType = nullptr;
   QPushButton *BitBtn9 = nullptr;  // save
@@ -138,6 +173,13 @@ class TDendrogram : public QWidget {
   QWidget *BuildOptionsPage();
   QWidget *BuildDendrogramPage();
   QWidget *BuildStatisticsPage();
+  QWidget *BuildMapPage(int d);
+  void ShowMap(int d);
+  void DrawMap(int d);
+  void ShowRsqPanel(int d);
+  void SetMapControlsEnabled(bool enabled);
+  ScalingCallbacks MapCallbacks(int d);
+  void FillSeedHistory();
   void OvcNotebook1PageChange(int page);
   void LoadTree();
   void ColourTree(bool fromSpin);
@@ -156,6 +198,10 @@ class TDendrogram : public QWidget {
   StatisticsModel *Model = nullptr;
   bool StatisticsLoaded = false;
   bool Updating = false;
+  // The rotation and elevation of the three-dimensional map, and the last drag position.
+  ChartView3D View3D;
+  QPoint DragStart;
+  bool Dragging = false;
   // The colour marks: per item (item order), its block in Memo1 and its current cluster.
   struct Mark {
     int Block;

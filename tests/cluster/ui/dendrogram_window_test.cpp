@@ -9,10 +9,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDial>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -20,9 +25,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "app/page_change.h"
 #include "app/ui/main_window.h"
+#include "cluster/ui/chart_view.h"
 #include "cluster/work_folder.h"
 #include "engine/ui/word_count_page.h"
 
@@ -156,6 +163,131 @@ TEST_F(DendrogramWindowTest, CloseIsRefusedWhileBusyAndTreeMapReopensOnOptions) 
   EXPECT_TRUE(Dendrogram().isVisible());
   EXPECT_EQ(Dendrogram().OvcNotebook1->currentIndex(), 0);
   EXPECT_FALSE(State().MatrixCurrent);
+}
+
+// The points of the first series of a map page's chart with their colours and labels.
+const ChartDataSeries &Points(const TChartView &view) {
+  static const ChartDataSeries none;
+  return view.Model().Series.empty() ? none : view.Model().Series.front();
+}
+
+TEST_F(DendrogramWindowTest, TwoDimensionalMapComputesOnceAndFollowsClustersWheelAndRsq) {
+  Dendrogram().resize(900, 620);
+  Dendrogram().OvcNotebook1->setCurrentIndex(2);
+  ASSERT_TRUE(State().Map2DDone);
+  const int n = State().Maps.N;
+  ASSERT_GT(n, 10);
+  const ChartDataSeries &drawn = Points(*Dendrogram().Chart1);
+  ASSERT_EQ(static_cast<int>(drawn.Points.size()), n);
+  EXPECT_EQ(drawn.Points[0].Label, State().Maps.Texts[0]);
+  EXPECT_TRUE(Dendrogram().InfoPanel->text().startsWith("Stress = "));
+  EXPECT_TRUE(Dendrogram().RSQ2D->isVisible());
+  EXPECT_EQ(Dendrogram().RSQ2D->text(), "RSQ");
+  // Classical scaling: no "New random location", and the panels stay put.
+  EXPECT_FALSE(Dendrogram().Shuffle2->isVisible());
+  const std::vector<double> computed = State().Maps.X2;
+
+  // Clusters: the points take the colours of the new membership; nothing is computed again.
+  Dendrogram().NbCluster1->setValue(5);
+  EXPECT_EQ(State().ClusterCount, 5);
+  std::set<ChartColor> colours;
+  for (const ChartPoint &p : Points(*Dendrogram().Chart1).Points) colours.insert(p.Color.value());
+  EXPECT_EQ(colours.size(), 5u);
+  EXPECT_EQ(State().Maps.X2, computed);
+
+  // The wheel turns the drawing, not the map: a half turn mirrors every point.
+  const ChartPoint before = Points(*Dendrogram().Chart1).Points[0];
+  Dendrogram().Wheel1->setValue(0);
+  const ChartPoint after = Points(*Dendrogram().Chart1).Points[0];
+  EXPECT_NEAR(after.X, -before.X, 1e-9);
+  EXPECT_NEAR(after.Y, -before.Y, 1e-9);
+  Dendrogram().Wheel1->setValue(180);
+  Screen(Dendrogram(), "map-2d.png");
+
+  // Leaving the page and coming back keeps the map and restores its information text.
+  const QString info = Dendrogram().InfoPanel->text();
+  Dendrogram().OvcNotebook1->setCurrentIndex(0);
+  EXPECT_FALSE(Dendrogram().RSQ2D->isVisible());
+  Dendrogram().OvcNotebook1->setCurrentIndex(2);
+  EXPECT_EQ(Dendrogram().InfoPanel->text(), info);
+  EXPECT_EQ(State().Maps.X2, computed);
+
+  // The RSQ panel: the optimiser raises the correlation, then the panel offers "MDS".
+  const double rsq = State().Maps.Figures2D.Rsq;
+  QTest::mouseClick(Dendrogram().RSQ2D, Qt::LeftButton);
+  EXPECT_EQ(Dendrogram().RSQ2D->text(), "MDS");
+  EXPECT_TRUE(Dendrogram().InfoPanel->text().startsWith("RSQ = "));
+  EXPECT_GE(State().Maps.Figures2D.OptimisedRsq, rsq);
+  QTest::mouseClick(Dendrogram().RSQ2D, Qt::LeftButton);
+  EXPECT_EQ(Dendrogram().RSQ2D->text(), "RSQ");
+  EXPECT_TRUE(Dendrogram().InfoPanel->text().startsWith("Stress = "));
+  EXPECT_TRUE(Dendrogram().ZoomOut2->isEnabled()) << "controls come back after a computation";
+  EXPECT_TRUE(Dendrogram().Wheel1->isVisible());
+}
+
+TEST_F(DendrogramWindowTest, RandomLocationShowsShuffleAndKeepsTheSeedHistory) {
+  Dendrogram().RandomLocation->setChecked(true);
+  Dendrogram().RandomSeed->setText("12345");
+  Dendrogram().OvcNotebook1->setCurrentIndex(2);
+  ASSERT_TRUE(State().Map2DDone);
+  EXPECT_TRUE(Dendrogram().Shuffle2->isVisible());
+  ASSERT_EQ(Dendrogram().SeedHistory->count(), 1);
+  EXPECT_TRUE(Dendrogram().SeedHistory->item(0)->text().endsWith("Seed: 12345"));
+  const std::vector<double> first = State().Maps.X2;
+  // The same seed again gives the same map and one history line.
+  QTest::mouseClick(Dendrogram().Shuffle2, Qt::LeftButton);
+  EXPECT_EQ(State().Maps.X2, first);
+  EXPECT_EQ(Dendrogram().SeedHistory->count(), 1);
+  // An option change makes the map stale: the next visit computes again.
+  Dendrogram().OvcNotebook1->setCurrentIndex(0);
+  Dendrogram().RandomSeed->setText("777");
+  Dendrogram().MaxIterations->setValue(Dendrogram().MaxIterations->value() + 1);
+  EXPECT_FALSE(State().Map2DDone);
+  Dendrogram().OvcNotebook1->setCurrentIndex(2);
+  EXPECT_EQ(Dendrogram().SeedHistory->count(), 2);
+  EXPECT_NE(State().Maps.X2, first);
+}
+
+TEST_F(DendrogramWindowTest, ThreeDimensionalMapIsDrawnFlatAndTurnsWithFlipAndRotate) {
+  Dendrogram().resize(900, 620);
+  Dendrogram().OvcNotebook1->setCurrentIndex(3);
+  ASSERT_TRUE(State().Map3DDone);
+  EXPECT_FALSE(State().Map2DDone) << "each page computes its own map";
+  const int n = State().Maps.N;
+  const ChartModel map = Dendrogram().Map3DModel();
+  EXPECT_EQ(map.Kind, ChartKind::Map3D);
+  EXPECT_EQ(map.View.Rotation, 336);
+  EXPECT_EQ(map.View.Elevation, 343);
+  ASSERT_EQ(static_cast<int>(map.Series.at(0).Points.size()), n);
+  // What the page shows is the flat projection of that map.
+  EXPECT_EQ(Dendrogram().Chart2->Model().Kind, ChartKind::Map2D);
+  EXPECT_FALSE(Dendrogram().RotateBtn->isChecked()) << "a computation leaves Rotate up";
+  EXPECT_TRUE(Dendrogram().RSQ->isVisible());
+  Screen(Dendrogram(), "map-3d.png");
+
+  // "Flip axes" cycles the coordinates and sets the wheel to 181.
+  const ChartPoint before = map.Series[0].Points[0];
+  QTest::mouseClick(Dendrogram().FlipAxes, Qt::LeftButton);
+  EXPECT_EQ(Dendrogram().Wheel2->value(), 181);
+  EXPECT_NE(Dendrogram().Map3DModel().Series[0].Points[0], before);
+
+  // Rotate down: a drag across the whole width turns the map by 100 degrees.
+  QTest::mouseClick(Dendrogram().RotateBtn, Qt::LeftButton);
+  ASSERT_TRUE(Dendrogram().RotateBtn->isChecked());
+  QWidget *viewport = Dendrogram().Chart2->viewport();
+  const int w = viewport->width();
+  QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(0, 10));
+  QMouseEvent move(QEvent::MouseMove, QPointF(w, 10), viewport->mapToGlobal(QPointF(w, 10)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &move);
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(w, 10));
+  EXPECT_NEAR(Dendrogram().Map3DModel().View.Rotation, 436, 1e-9);
+  EXPECT_NEAR(Dendrogram().Map3DModel().View.Elevation, 343, 1e-9);
+
+  // The RSQ panel on the 3-D map.
+  QTest::mouseClick(Dendrogram().RSQ, Qt::LeftButton);
+  EXPECT_EQ(Dendrogram().RSQ->text(), "MDS");
+  EXPECT_TRUE(State().Maps.Figures3D.Optimised);
 }
 
 }  // namespace
