@@ -263,6 +263,12 @@ void BuildMapChart(QChart &chart, const ChartModel &model) {
       scatter->setMarkerSize(9);
       scatter->setColor(Color(s.Color));
       scatter->setBorderColor(Color(s.Color).darker(140));
+      if (s.Pointer == PointerStyle::None) {
+        // Points without pointers: only their labels show.
+        scatter->setMarkerSize(1);
+        scatter->setColor(Qt::transparent);
+        scatter->setBorderColor(Qt::transparent);
+      }
       scatter->setMarkerShape(s.Pointer == PointerStyle::Rectangle
                                   ? QScatterSeries::MarkerShapeRectangle
                                   : QScatterSeries::MarkerShapeCircle);

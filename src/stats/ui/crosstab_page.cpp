@@ -18,7 +18,9 @@
 
 #include "app/ui/qt_user_interface.h"
 #include "cluster/chart_rows.h"
+#include "cluster/map_report.h"
 #include "cluster/ui/graph_dlg.h"
+#include "cluster/ui/pco_dialog.h"
 #include "dict/ui/change_to_dlg.h"
 #include "stats/crosstab_rules.h"
 #include "stats/row_statistics.h"
@@ -367,6 +369,7 @@ TCrosstabPage::TCrosstabPage(CrosstabPageContext context, QWidget *parent)
   ChartRowItem->setEnabled(false);
   ChartRow->setEnabled(false);
   connect(ChartRow, &QPushButton::clicked, this, [this] { ChartRowClick(); });
+  connect(PCOChart, &QPushButton::clicked, this, [this] { PCOChartClick(); });
   connect(ChartRowItem, &QAction::triggered, this, [this] { ChartRowClick(); });
 
   connect(Kelvanor, &QComboBox::activated, this, [this](int i) { KelvanorChange(i); });
@@ -443,6 +446,7 @@ void TCrosstabPage::Refresh() {
   const bool charts = ChartEnabled(Ctx.Options, Ctx.Session) && Ctx.Session.Crosstab.TableBuilt;
   ChartRow->setEnabled(charts);
   ChartRowItem->setEnabled(charts);
+  PCOChart->setEnabled(charts);
 }
 
 void TCrosstabPage::ChartRowClick() {
@@ -459,6 +463,13 @@ void TCrosstabPage::ChartRowClick() {
     return;
   }
   cluster::ui::ShowChartOfRows(this, chart, Ctx.SaveChart);
+}
+
+void TCrosstabPage::PCOChartClick() {
+  if (Building() || !ChartEnabled(Ctx.Options, Ctx.Session) || !Ctx.Session.Crosstab.TableBuilt)
+    return;
+  cluster::ui::TPcoDLG dialog(cluster::CorrespondenceTableOf(Ctx.Session.Crosstab), this);
+  dialog.exec();
 }
 
 void TCrosstabPage::SetSortComboGrey(bool grey) {

@@ -142,6 +142,8 @@ class TCrosstabPage : public QWidget {
   void RelFreqClick();
   // `ChartRow` and "Chart selected rows": the chart window on the selected rows.
   void ChartRowClick();
+  // `PCOChart`: the correspondence window on the table as it stands.
+  void PCOChartClick();
   // Whether the grid shows its own column sort ("Sort &by:" is grey then).
   bool ColumnSorted() const { return Ctx.Session.Crosstab.SortColumn >= 0; }
 
