@@ -29,6 +29,7 @@
 
 #include "app/page_change.h"
 #include "app/ui/main_window.h"
+#include "cluster/ui/chart_output.h"
 #include "cluster/ui/chart_view.h"
 #include "cluster/work_folder.h"
 #include "engine/ui/word_count_page.h"
@@ -203,6 +204,13 @@ TEST_F(DendrogramWindowTest, TwoDimensionalMapComputesOnceAndFollowsClustersWhee
   EXPECT_NEAR(after.Y, -before.Y, 1e-9);
   Dendrogram().Wheel1->setValue(180);
   Screen(Dendrogram(), "map-2d.png");
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((Root / "map-2d.pdf").string()));
+    PrintChartOnPrinter(Dendrogram().Map2DModel(), printer, Dendrogram().Chart1->size());
+  }
+  EXPECT_GT(fs::file_size(Root / "map-2d.pdf"), 1000u);
 
   // Leaving the page and coming back keeps the map and restores its information text.
   const QString info = Dendrogram().InfoPanel->text();
