@@ -20,7 +20,10 @@ class ConceptMapSection : public output::ReportSection {
  public:
   explicit ConceptMapSection(int dimensions) : Dimensions(dimensions) {}
   int Order() const override { return 50 + Dimensions; }
-  std::string Caption() const override { return "Concept map"; }
+  // One caption per dimension: the report keeps one section per caption.
+  std::string Caption() const override {
+    return "Concept map " + std::to_string(Dimensions) + "D";
+  }
   void Append(std::vector<std::string> &lines, const output::ReportContext &context) const override;
 
  private:
