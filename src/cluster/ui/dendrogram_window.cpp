@@ -698,7 +698,11 @@ bool TDendrogram::eventFilter(QObject *watched, QEvent *event) {
     return true;
   }
   // "Rotate" down: a drag over the 3-D map turns it by 100 x the drag over the view's size.
-  if (Chart2 && watched == Chart2->viewport() && RotateBtn->isChecked() && !Busy) {
+  const bool isMouse = event->type() == QEvent::MouseButtonPress ||
+                       event->type() == QEvent::MouseMove ||
+                       event->type() == QEvent::MouseButtonRelease;
+  if (isMouse && Chart2 && watched == Chart2->viewport() && RotateBtn->isChecked() && !Busy) {
+    // Only mouse events are cast: the viewport also sees polish, paint and other events.
     const auto *mouse = static_cast<QMouseEvent *>(event);
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
       DragStart = mouse->position().toPoint();

@@ -288,7 +288,11 @@ void TPcoDLG::Show3D() {
 
 bool TPcoDLG::eventFilter(QObject *watched, QEvent *event) {
   // "Rotate" down: a drag turns the map by 100 x the drag over the view's width and height.
-  if (watched == Chart2->viewport() && RotateBtn->isChecked()) {
+  const bool isMouse = event->type() == QEvent::MouseButtonPress ||
+                       event->type() == QEvent::MouseMove ||
+                       event->type() == QEvent::MouseButtonRelease;
+  if (isMouse && watched == Chart2->viewport() && RotateBtn->isChecked()) {
+    // Only mouse events are cast: the viewport also sees polish, paint and other events.
     const auto *mouse = static_cast<QMouseEvent *>(event);
     switch (event->type()) {
       case QEvent::MouseButtonPress:
