@@ -477,6 +477,24 @@ class Parser {
   }
 
  private:
+  // Parentheses, function calls and signs nest by recursion; a limit keeps a crafted condition
+  // (an index file's, a filter's) from exhausting the stack.
+  static constexpr int MaxNesting = 100;
+  class Nest {
+   public:
+    Nest(Parser &p, std::size_t pos) : P(p) {
+      if (++P.depth_ > MaxNesting)
+        Fail(pos, "the expression is nested too deeply (more than " + std::to_string(MaxNesting) +
+                      " levels)");
+    }
+    ~Nest() { --P.depth_; }
+    Nest(const Nest &) = delete;
+    Nest &operator=(const Nest &) = delete;
+
+   private:
+    Parser &P;
+  };
+
   void Advance() { tok_ = lex_.Next(); }
 
   // AND, OR and NOT written as words are operators unless followed by "(" (a function call).
@@ -526,6 +544,7 @@ class Parser {
   NodePtr ParseNot() {
     if (tok_.kind == Tok::Not || IsWord("NOT")) {
       std::size_t pos = tok_.pos;
+      Nest nest(*this, pos);
       Advance();
       NodePtr operand = ParseNot();
       RequireLogical(*operand, pos, ".NOT.");
@@ -647,6 +666,7 @@ class Parser {
     if (tok_.kind == Tok::Minus || tok_.kind == Tok::Plus) {
       bool minus = tok_.kind == Tok::Minus;
       std::size_t pos = tok_.pos;
+      Nest nest(*this, pos);
       Advance();
       NodePtr operand = ParseUnary();
       if (operand->type != N) Fail(pos, "a sign needs a number");
@@ -681,6 +701,7 @@ class Parser {
         Advance();
         return Constant(Value::Logical(t.kind == Tok::True), t.pos);
       case Tok::LParen: {
+        Nest nest(*this, t.pos);
         Advance();
         if (tok_.kind == Tok::RParen) Fail(tok_.pos, "empty parentheses");
         NodePtr inner = ParseOr();
@@ -703,6 +724,7 @@ class Parser {
     if (tok_.kind == Tok::LParen) {
       const FnSignature *sig = FindFunction(t.text);
       if (!sig) Fail(t.pos, "unknown function " + t.text + "()");
+      Nest nest(*this, t.pos);
       Advance();
       NodePtr call = Make(Op::Func, t.pos, C);
       call->fn = sig->fn;
@@ -720,8 +742,8 @@ class Parser {
       int count = int(call->args.size());
       if (count < sig->minArgs || count > sig->maxArgs) {
         std::string want = sig->minArgs == sig->maxArgs ? std::to_string(sig->minArgs)
-                                                          : std::to_string(sig->minArgs) + " to " +
-                                                                std::to_string(sig->maxArgs);
+                                                        : std::to_string(sig->minArgs) + " to " +
+                                                              std::to_string(sig->maxArgs);
         Fail(t.pos, std::string(sig->name) + "() takes " + want + " argument" +
                         (sig->maxArgs == 1 ? "" : "s"));
       }
@@ -756,6 +778,7 @@ class Parser {
   Lexer lex_;
   const Table *table_;
   Token tok_;
+  int depth_ = 0;
 };
 
 // ---- evaluation helpers ----

@@ -229,6 +229,35 @@ TEST(Expression, TableOfParseErrorsWithPositions) {
   }
 }
 
+// Nesting is bounded (a crafted index condition once exhausted the stack): 100 levels of
+// parentheses, calls or signs parse; the 101st is refused where it opens.
+TEST(Expression, NestingBeyondAHundredLevelsIsRefusedWhereItOpens) {
+  auto t = People();
+  const auto nested = [](const std::string &open, const std::string &inner,
+                         const std::string &close, int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < levels; ++i) text += close;
+    return text;
+  };
+  const std::string message = "the expression is nested too deeply (more than 100 levels)";
+  const struct {
+    std::string open, inner, close;
+    std::size_t width;
+  } forms[] = {
+      {"(", "AGE", ")", 1}, {"-", "AGE", "", 1}, {"ABS(", "AGE", ")", 4}, {".NOT.", "OK", "", 5}};
+  for (const auto &form : forms) {
+    SCOPED_TRACE(form.open);
+    EXPECT_TRUE(TestExpression(nested(form.open, form.inner, form.close, 100), t.get()).valid);
+    const ExpressionTest deep =
+        TestExpression(nested(form.open, form.inner, form.close, 5000), t.get());
+    EXPECT_FALSE(deep.valid);
+    EXPECT_EQ(deep.position, 100 * form.width);
+    EXPECT_EQ(deep.message, message);
+  }
+}
+
 TEST(Expression, TestGivesTheResultType) {
   auto t = People();
   EXPECT_EQ(TestExpression("AGE > 30", t.get()).type, ValueType::Logical);
