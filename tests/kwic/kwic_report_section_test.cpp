@@ -43,18 +43,18 @@ KwicList ListOf(int delimiter, std::vector<std::string> crossNames,
   list.CrossHasLabels.assign(list.CrossNames.size(), true);
   list.TextVariableNames = std::move(textVariables);
   list.Settings.Delimiter = delimiter;
-  for (const RowSpec &spec : rows) {
+  for (const RowSpec &given : rows) {
     KwicText text;
-    text.Text = spec.Text;
-    text.RecordNumber = spec.Record;
+    text.Text = given.Text;
+    text.RecordNumber = given.Record;
     text.Cross = static_cast<uint32_t>(list.CrossCells.size());
-    text.Variable = spec.Variable;
-    list.CrossCells.insert(list.CrossCells.end(), spec.Cross.begin(), spec.Cross.end());
+    text.Variable = given.Variable;
+    list.CrossCells.insert(list.CrossCells.end(), given.Cross.begin(), given.Cross.end());
     list.Texts.push_back(text);
     KwicRow row;
     row.Text = static_cast<uint32_t>(list.Texts.size() - 1);
-    row.Start = static_cast<uint32_t>(spec.Start);
-    row.End = static_cast<uint32_t>(spec.Start + spec.Length);
+    row.Start = static_cast<uint32_t>(given.Start);
+    row.End = static_cast<uint32_t>(given.Start + given.Length);
     row.Phrase = KwicRow::NoPhrase;
     list.Rows.push_back(row);
   }
