@@ -1,6 +1,7 @@
 #include "app/batch.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -868,7 +869,10 @@ int RunBatch(int argc, char **argv) {
   // The keyword-in-context searches come after the run; a skipped keyword fails the batch but
   // the report is still written.
   int kwicStatus = kwic::KwicBatchOk;
-  auto kwicSections = std::make_unique<BatchKwicSections>(session.TempFolder + "KWICREPORT.TXT");
+  // The temporary folder is the user's, shared by every run: the file is this process's own, so
+  // that two batch runs at once do not write into each other's sections.
+  auto kwicSections = std::make_unique<BatchKwicSections>(
+      session.TempFolder + "KWICREPORT-" + std::to_string(getpid()) + ".TXT");
   if (status == BatchOk && parsed.Kwic.Any())
     kwicStatus = kwic::RunKwicBatch(session, options, ui, parsed.Kwic, std::cout, std::cerr,
                                     [&](const Session &searched) {
