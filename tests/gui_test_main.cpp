@@ -1,10 +1,11 @@
-#include <QApplication>
-
 #include <gtest/gtest.h>
 
-// Widget tests share one QApplication on the offscreen platform.
+#include <QApplication>
+
+// Widget tests share one QApplication on the offscreen platform, unless a run names another (the
+// perspective views' tests run on a virtual X server).
 int main(int argc, char **argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

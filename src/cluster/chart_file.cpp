@@ -287,6 +287,10 @@ std::string ChartFileText(const ChartModel &chart) {
           Number(axis.Maximum), Number(axis.Increment), axis.Grid ? "1" : "0",
           NameOf(StyleNames, axis.GridStyle), Field(axis.LabelSuffix));
     w.Add("AxisFont", side.Text, FontFields(axis.TitleFont));
+    // Written only for an axis not fully shown, so charts that show their axes keep the records
+    // every reader of the format knows.
+    if (!axis.Visible || !axis.Labels)
+      w.Add("AxisShown", side.Text, axis.Visible ? "1" : "0", axis.Labels ? "1" : "0");
   }
   w.Add("Legend", chart.Legend.Shown ? "1" : "0", NameOf(AlignmentNames, chart.Legend.Alignment),
         std::to_string(chart.Legend.Offset));
@@ -296,6 +300,9 @@ std::string ChartFileText(const ChartModel &chart) {
   for (const ChartDataSeries &series : chart.Series) {
     w.Add("Series", NameOf(SeriesNames, series.Kind), Field(series.Title), ColorText(series.Color),
           NameOf(PointerNames, series.Pointer), series.Marks ? "1" : "0");
+    if (series.PointerSize != 0 || series.MarksFramed || series.MarksFontSize != 0)
+      w.Add("SeriesLook", std::to_string(series.PointerSize), series.MarksFramed ? "1" : "0",
+            std::to_string(series.MarksFontSize));
     const bool valued = series.Kind == SeriesKind::Bar || series.Kind == SeriesKind::Line;
     std::string &out = w.Text;
     for (const ChartPoint &p : series.Points) {
@@ -367,6 +374,11 @@ ChartModel ParseChartFile(std::string_view text, const std::string &fileName) {
     } else if (name == "AxisFont") {
       r.Expect(6, 6);
       chart.Axis(r.Named(1, SideNames)).TitleFont = r.Font(2);
+    } else if (name == "AxisShown") {
+      r.Expect(3, 3);
+      ChartAxis &axis = chart.Axis(r.Named(1, SideNames));
+      axis.Visible = r.Flag(2);
+      axis.Labels = r.Flag(3);
     } else if (name == "Legend") {
       r.Expect(3, 3);
       chart.Legend.Shown = r.Flag(1);
@@ -384,6 +396,13 @@ ChartModel ParseChartFile(std::string_view text, const std::string &fileName) {
       series.Pointer = r.Named(4, PointerNames);
       series.Marks = r.Flag(5);
       chart.Series.push_back(std::move(series));
+    } else if (name == "SeriesLook") {
+      if (chart.Series.empty()) reader.Fail("a \"SeriesLook\" stands before any \"Series\"");
+      r.Expect(3, 3);
+      ChartDataSeries &series = chart.Series.back();
+      series.PointerSize = r.Integer(1, 0, 1000);
+      series.MarksFramed = r.Flag(2);
+      series.MarksFontSize = r.Integer(3, 0, 1000);
     } else if (name == "Point") {
       if (chart.Series.empty()) reader.Fail("a \"Point\" stands before any \"Series\"");
       if (++points > ChartFileMaxPoints) reader.Fail("the file holds more than 10 million points");

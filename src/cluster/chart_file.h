@@ -7,9 +7,9 @@
 //
 // Policy for malformed input: unknown record names are skipped, so that a later version may add
 // records; everything else that does not fit (a missing or different first line, an unknown
-// version, a field that does not parse, a missing field, a "Point" before any "Series", a line
-// over 64 KB, more than 10 million points) is refused with a ChartFileError whose message names
-// the file, the line and the reason. Nothing is kept of a refused file.
+// version, a field that does not parse, a missing field, a "Point" or "SeriesLook" before any
+// "Series", a line over 64 KB, more than 10 million points) is refused with a ChartFileError
+// whose message names the file, the line and the reason. Nothing is kept of a refused file.
 
 #include <stdexcept>
 #include <string>

@@ -56,6 +56,10 @@ struct ChartAxis {
   bool Grid = true;
   GridLineStyle GridStyle = GridLineStyle::Solid;
   std::string LabelSuffix;  // written after every tick label ("%" for a percentage display)
+  // A map's positions carry no unit: its axes only hold the ranges and may be hidden whole
+  // (line, labels, title and grid), or show their line and grid without labels.
+  bool Visible = true;
+  bool Labels = true;
   bool operator==(const ChartAxis &) const = default;
 };
 
@@ -95,6 +99,9 @@ struct ChartDataSeries {
   PointerStyle Pointer = PointerStyle::Rectangle;
   bool Marks = false;  // value labels beside the points
   std::vector<ChartPoint> Points;
+  int PointerSize = 0;       // width of a point's pointer in pixels; 0 = the chart's usual size
+  bool MarksFramed = false;  // labels drawn in a thin frame
+  int MarksFontSize = 0;     // pixel size of the labels' type; 0 = the chart's usual size
   bool operator==(const ChartDataSeries &) const = default;
 };
 

@@ -77,6 +77,10 @@ int DepthForZoom(double leftMinimum, double leftMaximum) {
   return static_cast<int>(std::max(31L, span) / 30);
 }
 
+int PointSizeForDepth(int depth) {
+  return std::max(2, static_cast<int>(std::lround(MapPointSize * depth / double(ResetDepth))));
+}
+
 double ZoomResetHalfRange(double radius) {
   return radius > 0 ? 1.1 * radius : 1.0;
 }

@@ -35,6 +35,10 @@ int FlipAxes(MapState &maps, int wheel2);
 // left axis' range. "Zoom Reset" uses ResetDepth.
 int DepthForZoom(double leftMinimum, double leftMaximum);
 inline constexpr int ResetDepth = 3;
+// The width in pixels of a map's points; a 3-D point grows and shrinks with the depth, at its
+// usual width for ResetDepth (never below 2 pixels, so a point stays visible).
+inline constexpr int MapPointSize = 4;
+int PointSizeForDepth(int depth);
 
 // The zoom-reset range of the 2-D chart: both axes from -1.1 R to 1.1 R, or -1 to 1 when R = 0.
 double ZoomResetHalfRange(double radius);

@@ -39,6 +39,8 @@ ChartModel EveryRecord() {
   left.LabelSuffix = "%";
   chart.Axis(AxisSide::Depth).Title = "Dimension 3";
   chart.Axis(AxisSide::Bottom).TitleFont.Italic = true;
+  chart.Axis(AxisSide::Bottom).Visible = false;
+  chart.Axis(AxisSide::Right).Labels = false;
   chart.Legend = {true, LegendAlignment::Top, 35};
   chart.View = {30, 15, 120, 10, false};
   chart.Series.push_back({SeriesKind::Bar,
@@ -66,6 +68,9 @@ ChartModel EveryRecord() {
                           false,
                           {P("", -1, 0, 0), P("", 1, 0, 0)}});
   chart.Series.push_back({SeriesKind::Line, "empty", 0x123456, PointerStyle::Circle, false, {}});
+  chart.Series[1].PointerSize = 4;
+  chart.Series[2].MarksFramed = true;
+  chart.Series[2].MarksFontSize = 9;
   return chart;
 }
 
@@ -86,6 +91,12 @@ TEST(ChartFileTest, EveryRecordReadsBackIdentically) {
   EXPECT_EQ(text.rfind("KELVANOR CHART\t1\r\n", 0), 0u);
   EXPECT_NE(text.find("Title\tCaf\xE9s et cr\xEApes\r\nTitle\tsecond line\r\n"), std::string::npos);
   EXPECT_NE(text.find("Point\tna\xEFve\t0.5\t-2.25\t#0000FF\r\n"), std::string::npos);
+  EXPECT_NE(text.find("AxisShown\tBottom\t0\t1\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Series\tPoint3D\tcube\t#0000FF\tNone\t0\r\nSeriesLook\t0\t1\t9\r\n"),
+            std::string::npos);
+  // A fully shown axis and a series of usual looks write no record a first reader lacks.
+  EXPECT_EQ(text.find("AxisShown\tLeft"), std::string::npos);
+  EXPECT_EQ(text.find("Series\tBar\tAPPLE\t#FF0000\tStar\t1\r\nSeriesLook"), std::string::npos);
   // LF alone and unknown records of a later version are accepted.
   std::string lf;
   for (char c : text)
@@ -120,6 +131,12 @@ TEST(ChartFileTest, BadFilesAreRefusedWithFileLineAndReason) {
        "line 2: field 3 of \"Legend\" (\"101\") is not a whole number from 0 to 100."},
       {"KELVANOR CHART\t1\r\nBackground\t#FFFFFF\r\nAxis\tLeft\tx\t2\t0\t1\t0\t1\tSolid\t\r\n",
        "line 3: field 3 of \"Axis\" (\"2\") is not 0 or 1."},
+      {"KELVANOR CHART\t1\r\nKind\tMap2D\r\nSeriesLook\t4\t0\t0\r\n",
+       "line 3: a \"SeriesLook\" stands before any \"Series\"."},
+      {head + "SeriesLook\t-4\t0\t0\r\n",
+       "line 7: field 1 of \"SeriesLook\" (\"-4\") is not a whole number from 0 to 1000."},
+      {"KELVANOR CHART\t1\r\nAxisShown\tLeft\t0\r\n",
+       "line 2: \"AxisShown\" needs 3 fields, not 2."},
   };
   for (const Case &c : cases) {
     try {

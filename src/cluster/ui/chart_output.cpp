@@ -21,12 +21,6 @@
 #include "cluster/ui/svg_painter.h"
 
 namespace kelvanor::cluster::ui {
-namespace {
-
-// A three-dimensional map drawn flat: its points turned by the view's rotation and elevation and
-// projected on the screen plane, so that pictures of it need no OpenGL.
-}  // namespace
-
 ChartModel Flattened(const ChartModel &chart) {
   if (chart.Kind != ChartKind::Map3D) return chart;
   ChartModel flat = chart;
@@ -43,7 +37,17 @@ ChartModel Flattened(const ChartModel &chart) {
       p.Z = 0;
     }
   }
-  for (AxisSide side : {AxisSide::Left, AxisSide::Bottom}) flat.Axis(side).Automatic = true;
+  // Projected positions have no unit: no tick labels. The walls are the frame and grid of the
+  // projected plane on the chart's colour; without them the map stands on white, unframed.
+  const bool walls = chart.View.Walls;
+  for (AxisSide side : {AxisSide::Left, AxisSide::Bottom}) {
+    ChartAxis &axis = flat.Axis(side);
+    axis.Automatic = true;
+    axis.Labels = false;
+    axis.Visible = walls;
+    axis.Grid = walls;
+  }
+  if (!walls) flat.Background = ChartWhite;
   return flat;
 }
 

@@ -21,8 +21,10 @@ namespace kelvanor::cluster::ui {
 inline constexpr QSize DefaultChartSize{800, 560};
 
 // A three-dimensional map drawn flat: its points turned by the view's rotation and elevation and
-// projected on the screen plane (a two-dimensional map); any other chart as it is. The map
-// windows show their three-dimensional maps through it, since the program needs no OpenGL.
+// projected on the screen plane (a two-dimensional map without tick labels, framed and gridded on
+// the chart's colour while the view shows walls, on white without them); any other chart as it
+// is. Pictures, copies and prints of a three-dimensional map are drawn through it, and so are the
+// map windows where no OpenGL context can be made.
 ChartModel Flattened(const ChartModel &chart);
 
 // The chart drawn on a white background at `size`.

@@ -5,6 +5,7 @@
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QContextMenuEvent>
+#include <QGraphicsItem>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cluster/map_display.h"
 #include "cluster/ui/chart_output.h"
 #include "core/text.h"
 
@@ -144,7 +146,149 @@ void StyleAxis(QAbstractAxis &axis, const ChartAxis &model) {
   axis.setGridLineVisible(model.Grid);
   axis.setGridLinePen(GridPen(model.GridStyle));
   axis.setMinorGridLineVisible(false);
+  axis.setLabelsVisible(model.Labels);
+  axis.setVisible(model.Visible);
 }
+
+// The labels of a series' points, drawn by the chart itself: Qt Charts gives a series one label
+// format for all its points and cannot frame a label. The item follows the plot area and the
+// axes, so labels stay on their points through zooming and resizing.
+class PointLabels : public QGraphicsItem {
+ public:
+  static constexpr int Tag = 0x4B4C;  // marks the items BuildQtChart removes on a redraw
+
+  PointLabels(QChart &chart, QAbstractSeries &series, const ChartDataSeries &model)
+      : QGraphicsItem(&chart), Chart(chart), Series(series), Framed(model.MarksFramed) {
+    setData(0, Tag);
+    setZValue(100);
+    LabelFont = QFont();
+    if (model.MarksFontSize > 0) LabelFont.setPixelSize(model.MarksFontSize);
+    for (const ChartPoint &p : model.Points)
+      if (!p.Label.empty())
+        Labels.push_back({QPointF(p.X, p.Y), Text(p.Label), Color(p.Color.value_or(model.Color))});
+    const int pointer = model.Pointer == PointerStyle::None ? 0 : model.PointerSize;
+    Lift = pointer > 0 ? pointer / 2.0 + 2 : model.Pointer == PointerStyle::None ? 0 : 6.5;
+  }
+
+  QRectF boundingRect() const override { return Chart.rect(); }
+
+  void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override {
+    painter->save();
+    painter->setClipRect(Chart.plotArea().adjusted(-1, -1, 1, 1));
+    painter->setFont(LabelFont);
+    const QFontMetricsF metrics(LabelFont);
+    for (const Label &label : Labels) {
+      const QPointF at = Chart.mapToPosition(label.At, &Series);
+      // Centred above the point; a point without pointer is its label, centred on it.
+      QRectF box(QPointF(), QSizeF(metrics.horizontalAdvance(label.Text), metrics.height()));
+      if (Lift > 0)
+        box.moveCenter(QPointF(at.x(), at.y() - Lift - box.height() / 2));
+      else
+        box.moveCenter(at);
+      if (Framed) {
+        const QRectF frame = box.adjusted(-2, -1, 2, 1);
+        painter->setPen(QPen(label.Colour, 1));
+        painter->setBrush(Qt::white);
+        painter->drawRect(frame);
+      }
+      painter->setPen(label.Colour);
+      painter->drawText(box, Qt::AlignCenter, label.Text);
+    }
+    painter->restore();
+  }
+
+ private:
+  struct Label {
+    QPointF At;
+    QString Text;
+    QColor Colour;
+  };
+  QChart &Chart;
+  QAbstractSeries &Series;
+  bool Framed;
+  QFont LabelFont;
+  double Lift = 0;
+  std::vector<Label> Labels;
+};
+
+// Category labels that do not fit side by side under their columns are turned: slanting while
+// two lines of type fit in a column's width, upright below that. Qt Charts would cut a turned
+// label to the column's width ("..."), so turned labels are drawn here whole, in the room Qt
+// keeps for them (its own are made transparent); the type shrinks to the column's width, down
+// to 8 pixels, and only below that is every second (third, ...) label left out.
+class CategoryLabels : public QGraphicsItem {
+ public:
+  CategoryLabels(QChart &chart, QBarCategoryAxis &axis, QAbstractSeries &series)
+      : QGraphicsItem(&chart), Chart(chart), Axis(axis), Series(series) {
+    setData(0, PointLabels::Tag);
+    setZValue(100);
+    Shown = axis.labelsBrush();
+  }
+
+  // Chooses the angle, the type and the step for the plot area's current width.
+  void Fit() {
+    const int count = static_cast<int>(Axis.count());
+    const double width = Chart.plotArea().width();
+    if (count == 0 || width <= 0) return;
+    const QFont font = Axis.labelsFont();
+    const QFontMetricsF metrics(font);
+    double widest = 0;
+    for (const QString &label : Axis.categories())
+      widest = std::max(widest, metrics.horizontalAdvance(label));
+    const double slot = width / count;
+    int angle = 0;
+    if (widest + 6 > slot) angle = slot >= 2 * metrics.height() ? -45 : -90;
+    // Qt keeps room below the axis for its own labels at the angle; turned, they are drawn here.
+    if (Axis.labelsAngle() != angle) Axis.setLabelsAngle(angle);
+    Axis.setLabelsBrush(angle == 0 ? Shown : QBrush(Qt::transparent));
+    Angle = angle;
+    LabelFont = font;
+    Step = 1;
+    if (angle == -90) {
+      const double across = slot - 1;
+      double size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+      while (size > 8 && QFontMetricsF(LabelFont).height() > across) {
+        size -= 1;
+        LabelFont.setPixelSize(int(size));
+      }
+      Step = std::max(1, int(std::ceil(QFontMetricsF(LabelFont).height() / std::max(slot, 1.0))));
+    }
+    update();
+  }
+
+  QRectF boundingRect() const override { return Chart.rect(); }
+
+  void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override {
+    if (Angle == 0) return;
+    painter->save();
+    painter->setFont(LabelFont);
+    painter->setPen(Shown.color());
+    const QFontMetricsF metrics(LabelFont);
+    const QStringList labels = Axis.categories();
+    const double top = Chart.plotArea().bottom() + 6;
+    for (int j = 0; j < labels.size(); j += Step) {
+      const double x = Chart.mapToPosition(QPointF(j, 0), &Series).x();
+      const double w = metrics.horizontalAdvance(labels[j]), h = metrics.height();
+      painter->save();
+      // The label ends at the column, below the axis.
+      painter->translate(x, top);
+      painter->rotate(Angle);
+      painter->drawText(QRectF(-w - 2, -h / 2, w, h), Qt::AlignRight | Qt::AlignVCenter, labels[j]);
+      painter->restore();
+    }
+    painter->restore();
+  }
+
+  int Angle = 0;
+  int Step = 1;
+
+ private:
+  QChart &Chart;
+  QBarCategoryAxis &Axis;
+  QAbstractSeries &Series;
+  QBrush Shown;
+  QFont LabelFont;
+};
 
 std::pair<double, double> Range(const ChartModel &model, bool x) {
   double low = 0, high = 0;
@@ -201,6 +345,8 @@ void BuildCategoryChart(QChart &chart, const ChartModel &model) {
   holder->attachAxis(bottom);
   holder->attachAxis(right);
   for (QLegendMarker *marker : chart.legend()->markers(holder)) marker->setVisible(false);
+  auto *labels = new CategoryLabels(chart, *bottom, *holder);
+  QObject::connect(&chart, &QChart::plotAreaChanged, holder, [labels] { labels->Fit(); });
 
   QBarSeries *bars = nullptr;
   for (const ChartDataSeries &s : model.Series) {
@@ -227,7 +373,7 @@ void BuildCategoryChart(QChart &chart, const ChartModel &model) {
         line->append(static_cast<double>(j), s.Points[j].Y);
       if (s.Pointer != PointerStyle::None) {
         line->setLightMarker(Marker(s.Pointer, Color(s.Color)));
-        line->setMarkerSize(9);
+        line->setMarkerSize(s.PointerSize > 0 ? s.PointerSize : 9);
       }
       line->setPointLabelsVisible(s.Marks);
       chart.addSeries(line);
@@ -260,7 +406,7 @@ void BuildMapChart(QChart &chart, const ChartModel &model) {
       series = line;
     } else {
       auto *scatter = new QScatterSeries;
-      scatter->setMarkerSize(9);
+      scatter->setMarkerSize(s.PointerSize > 0 ? s.PointerSize : 9);
       scatter->setColor(Color(s.Color));
       scatter->setBorderColor(Color(s.Color).darker(140));
       if (s.Pointer == PointerStyle::None) {
@@ -275,29 +421,10 @@ void BuildMapChart(QChart &chart, const ChartModel &model) {
       series = scatter;
     }
     series->setName(Text(s.Title));
-    // Qt Charts labels a point only with a format shared by its series: a marked point with a
-    // text of its own gets a series of its own whose format is that text.
+    // A marked point with a text of its own is labelled by the chart (PointLabels).
     const bool ownLabels = s.Marks && s.Kind == SeriesKind::Point &&
                            std::any_of(s.Points.begin(), s.Points.end(),
                                        [](const ChartPoint &p) { return !p.Label.empty(); });
-    if (ownLabels) {
-      for (const ChartPoint &p : s.Points) {
-        if (p.Label.empty()) continue;
-        auto *label = new QScatterSeries;
-        label->setMarkerSize(1);
-        label->setColor(Qt::transparent);
-        label->setBorderColor(Qt::transparent);
-        label->append(p.X, p.Y);
-        label->setPointLabelsFormat(Text(p.Label));
-        label->setPointLabelsColor(Color(p.Color.value_or(s.Color)));
-        label->setPointLabelsClipping(false);
-        label->setPointLabelsVisible(true);
-        chart.addSeries(label);
-        label->attachAxis(bottom);
-        label->attachAxis(left);
-        for (QLegendMarker *marker : chart.legend()->markers(label)) marker->setVisible(false);
-      }
-    }
     for (const ChartPoint &p : s.Points) series->append(p.X, p.Y);
     chart.addSeries(series);
     series->attachAxis(bottom);
@@ -309,12 +436,22 @@ void BuildMapChart(QChart &chart, const ChartModel &model) {
     if (s.Kind == SeriesKind::AxisLines)
       for (QLegendMarker *marker : chart.legend()->markers(series)) marker->setVisible(false);
     series->setPointLabelsVisible(s.Marks && !ownLabels);
+    if (ownLabels) {
+      auto *labels = new PointLabels(chart, *series, s);
+      const auto redraw = [labels] { labels->update(); };
+      QObject::connect(&chart, &QChart::plotAreaChanged, series, redraw);
+      QObject::connect(bottom, &QValueAxis::rangeChanged, series, redraw);
+      QObject::connect(left, &QValueAxis::rangeChanged, series, redraw);
+    }
   }
 }
 
 }  // namespace
 
 void BuildQtChart(QChart &chart, const ChartModel &model) {
+  // Labels drawn by the chart go with the series they label.
+  for (QGraphicsItem *item : chart.childItems())
+    if (item->data(0).toInt() == PointLabels::Tag) delete item;
   chart.removeAllSeries();
   for (QAbstractAxis *axis : chart.axes()) {
     chart.removeAxis(axis);
@@ -367,6 +504,18 @@ void PlaceLegend(QChart &chart, const ChartLegend &legend) {
   }
   l->setGeometry(area);
   l->update();
+}
+
+void FollowZoomDepth(TChartView &view, int &depth) {
+  const QList<QAbstractAxis *> vertical = view.chart()->axes(Qt::Vertical);
+  auto *left = vertical.isEmpty() ? nullptr : qobject_cast<QValueAxis *>(vertical.front());
+  if (!left) return;
+  QObject::connect(left, &QValueAxis::rangeChanged, left, [&view, &depth](qreal low, qreal high) {
+    depth = DepthForZoom(low, high);
+    for (QAbstractSeries *series : view.chart()->series())
+      if (auto *points = qobject_cast<QScatterSeries *>(series); points && points->markerSize() > 1)
+        points->setMarkerSize(PointSizeForDepth(depth));
+  });
 }
 
 TChartView::TChartView(QWidget *parent) : QChartView(new QChart, parent) {

@@ -38,6 +38,12 @@ class TChartView : public QChartView {
 void BuildQtChart(QChart &chart, const ChartModel &model);
 // Places a legend moved along its side (offset above 0) for the chart's current size.
 void PlaceLegend(QChart &chart, const ChartLegend &legend);
+// The chart colour of a three-dimensional map while its walls show (red 128, green 255, blue 255).
+inline constexpr ChartColor MapWallColour = 0x80FFFF;
+// A three-dimensional map shown flat: every zoom of the view (a change of its left axis' range)
+// sets `depth` by the zoom depth rule and redraws the points at the width that depth gives.
+void FollowZoomDepth(TChartView &view, int &depth);
+
 // A text of the program (code page 1252) as Unicode.
 QString ChartText(const std::string &cp1252);
 

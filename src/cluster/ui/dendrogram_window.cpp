@@ -44,6 +44,7 @@
 #include "cluster/map_display.h"
 #include "cluster/ui/chart_output.h"
 #include "cluster/ui/chart_view.h"
+#include "cluster/ui/map3d_view.h"
 #include "cluster/work_folder.h"
 
 namespace kelvanor::cluster::ui {
@@ -938,7 +939,10 @@ QWidget *TDendrogram::BuildMapPage(int d) {
     view->setRubberBand(on ? QChartView::RectangleRubberBand : QChartView::NoRubberBand);
   });
   connect(reset, &QPushButton::clicked, this, [this, d] {
-    if (d == 3) View3D.Zoom = 73;
+    if (d == 3) {
+      View3D.Zoom = 73;
+      Depth3D = ResetDepth;
+    }
     DrawMap(d);
   });
   connect(shuffle, &QPushButton::clicked, this, [this, d] {
@@ -970,6 +974,35 @@ QWidget *TDendrogram::BuildMapPage(int d) {
       DrawMap(3);
     });
     view->viewport()->installEventFilter(this);
+    // Where OpenGL serves, the page shows the map in perspective; the flat view stays behind it
+    // as the form that is saved, copied and printed.
+    if ((Graph3D = TMap3DView::Make(page))) {
+      layout->addWidget(Graph3D, 1);
+      view->hide();
+      const auto mode = [this] {
+        Graph3D->SetMouseMode(RotateBtn->isChecked()   ? TMap3DView::MouseMode::Rotate
+                              : Zoom3DBtn->isChecked() ? TMap3DView::MouseMode::Zoom
+                                                       : TMap3DView::MouseMode::None);
+      };
+      connect(RotateBtn, &QPushButton::toggled, this, [this, mode](bool on) {
+        if (on) Zoom3DBtn->setChecked(false);
+        mode();
+      });
+      connect(Zoom3DBtn, &QPushButton::toggled, this, [this, mode](bool on) {
+        if (on) RotateBtn->setChecked(false);
+        mode();
+      });
+      mode();
+      connect(Graph3D, &TMap3DView::Turned, this, [this](double rotation, double elevation) {
+        View3D.Rotation += rotation;
+        View3D.Elevation += elevation;
+        Graph3D->SetView(View3D);
+      });
+      connect(Graph3D, &TMap3DView::Zoomed, this, [this](double zoom, int depth) {
+        View3D.Zoom = zoom;
+        Depth3D = depth;
+      });
+    }
   }
   return page;
 }
@@ -984,12 +1017,14 @@ ChartModel TDendrogram::Map3DModel() const {
   chart.Kind = ChartKind::Map3D;
   chart.Legend.Shown = false;
   chart.View = View3D;
+  chart.Background = MapWallColour;
   const ClusterState &state = Ctx.Session.Cluster;
   if (state.Maps.X3.empty()) return chart;
   ChartDataSeries series;
   series.Kind = SeriesKind::Point3D;
   series.Title = "Items";
   series.Pointer = PointerStyle::Circle;
+  series.PointerSize = PointSizeForDepth(Depth3D);
   series.Marks = true;
   for (const MapPoint &p : Map3DPoints(state.Maps, state.Membership, Wheel2->value())) {
     const Rgb c = ClusterColour(p.Cluster);
@@ -1013,6 +1048,7 @@ void TDendrogram::DrawMap(int d) {
       series.Kind = SeriesKind::Point;
       series.Title = "Items";
       series.Pointer = PointerStyle::Circle;
+      series.PointerSize = MapPointSize;
       series.Marks = true;
       for (const MapPoint &p : Map2DPoints(state.Maps, state.Membership, Wheel1->value(), radius)) {
         const Rgb c = ClusterColour(p.Cluster);
@@ -1027,21 +1063,16 @@ void TDendrogram::DrawMap(int d) {
         axis.Minimum = -half;
         axis.Maximum = half;
         axis.Grid = false;
+        // Positions on a map carry no unit: the axes only hold the ranges.
+        axis.Visible = false;
       }
     }
     view->SetModel(chart);
   } else {
-    chart = Flattened(Map3DModel());
-    // The walls: the frame and grid of the projected plane.
-    for (AxisSide side : {AxisSide::Left, AxisSide::Bottom}) chart.Axis(side).Grid = View3D.Walls;
-    chart.Background = View3D.Walls ? 0x80FFFF : ChartWhite;
-    view->SetModel(chart);
-  }
-  // Positions on a map carry no unit: the axes only hold the ranges.
-  for (QAbstractAxis *axis : view->chart()->axes()) {
-    axis->setLabelsVisible(false);
-    axis->setLineVisible(d == 3 && View3D.Walls);
-    if (d == 2) axis->setVisible(false);
+    const ChartModel map = Map3DModel();
+    view->SetModel(Flattened(map));
+    FollowZoomDepth(*view, Depth3D);
+    if (Graph3D) Graph3D->SetModel(map);
   }
 }
 

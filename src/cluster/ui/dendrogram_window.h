@@ -40,6 +40,7 @@ class QWidget;
 namespace kelvanor::cluster::ui {
 
 class TChartView;
+class TMap3DView;
 
 // The Statistics grid for a QTableView: row 0 of the grid is the (empty) header row, the other
 // rows are the view's rows; every cell is computed when drawn.
@@ -134,6 +135,8 @@ class TDendrogram : public QWidget {
   // "&3D Map": the map is drawn flat through the view's rotation and elevation.
   QWidget *Map3DPage = nullptr;
   TChartView *Chart2 = nullptr;
+  // The map in perspective where OpenGL serves (null otherwise; Chart2 then shows it flat).
+  TMap3DView *Graph3D = nullptr;
   QSpinBox *NbCluster2 = nullptr;
   QDial *Wheel2 = nullptr;
   QPushButton *ViewWalls = nullptr;
@@ -200,6 +203,7 @@ class TDendrogram : public QWidget {
   bool Updating = false;
   // The rotation and elevation of the three-dimensional map, and the last drag position.
   ChartView3D View3D;
+  int Depth3D = 3;  // the point depth, following the zoom
   QPoint DragStart;
   bool Dragging = false;
   // The colour marks: per item (item order), its block in Memo1 and its current cluster.

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -15,9 +16,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "cluster/map_display.h"
 #include "cluster/ui/chart_options_dialog.h"
 #include "cluster/ui/chart_output.h"
 #include "cluster/ui/chart_view.h"
+#include "cluster/ui/map3d_view.h"
 
 namespace kelvanor::cluster::ui {
 
@@ -26,6 +29,7 @@ namespace {
 constexpr ChartColor GuideRed = 0xFF0000;
 constexpr ChartColor WordColour = 0x000000;
 constexpr ChartColor GroupColour = 0x0000C0;
+constexpr int GroupLabelSize = 10;  // pixels: the framed group labels in small type
 
 QPushButton *Button(const QString &text, const char *name, QWidget *parent,
                     bool checkable = false) {
@@ -64,11 +68,6 @@ ChartDataSeries GuideSeries(double x1, double y1, double z1, double x2, double y
   return series;
 }
 
-// Positions on a map carry no unit: the axes only hold the ranges.
-void HideAxes(TChartView &view) {
-  for (QAbstractAxis *axis : view.chart()->axes()) axis->setVisible(false);
-}
-
 }  // namespace
 
 TPcoDLG::TPcoDLG(CorrespondenceTable table, QWidget *parent)
@@ -95,6 +94,27 @@ TPcoDLG::TPcoDLG(CorrespondenceTable table, QWidget *parent)
   Draw3D();
   // A refused or incomplete analysis has nothing to map: its message is the first thing shown.
   if (!Analysis.Complete) PageControl1->setCurrentIndex(2);
+  // A refused table is also told in a message box, once: the analysis never runs again, so
+  // closing the box cannot bring it back. An eigen-solver that did not converge only says so on
+  // the page, where nothing waits for input.
+  const bool refused = !Analysis.Complete && !(Analysis.Message.size() == 1 &&
+                                               Analysis.Message.front() == NotConvergedMessage);
+  if (refused) {
+    QStringList lines;
+    for (const std::string &line : Analysis.Message) lines << ChartText(line);
+    RefusalBox = new QMessageBox(QMessageBox::NoIcon, "Correspondence Analysis", lines.join('\n'),
+                                 QMessageBox::Ok, this);
+    RefusalBox->setObjectName("RefusalBox");
+  }
+}
+
+void TPcoDLG::showEvent(QShowEvent *event) {
+  QDialog::showEvent(event);
+  // Opened over the window (not executed), once, when the window first shows.
+  if (RefusalBox && !RefusalShown) {
+    RefusalShown = true;
+    RefusalBox->open();
+  }
 }
 
 QWidget *TPcoDLG::Build2DPage() {
@@ -106,7 +126,7 @@ QWidget *TPcoDLG::Build2DPage() {
   PlotLabel = new QLabel("Plot:", page);
   WhichAxis = new QComboBox(page);
   WhichAxis->setObjectName("WhichAxis");
-  WhichAxis->addItems({"Axis 1 x Axis 2", "Axis 1 x Axis 3", "Axis 2 x Axis 3"});
+  WhichAxis->addItems({"Axis 1 vs Axis 2", "Axis 1 vs Axis 3", "Axis 2 vs Axis 3"});
   Cat2D = Check("Words", "Cat2D", page);
   Group2D = Check("Groups", "Group2D", page);
   CopyChart = Button("Copy to clipboard", "CopyChart", page);
@@ -171,18 +191,51 @@ QWidget *TPcoDLG::Build3DPage() {
   layout->addLayout(tools);
   layout->addWidget(Chart2, 1);
   Chart2->viewport()->installEventFilter(this);
+  // Where OpenGL serves, the page shows the map in perspective; the flat view stays behind it
+  // as the form that is saved, copied and printed.
+  if ((Graph3D = TMap3DView::Make(Map3DPage))) {
+    layout->addWidget(Graph3D, 1);
+    Chart2->hide();
+    const auto mode = [this] {
+      Graph3D->SetMouseMode(RotateBtn->isChecked()   ? TMap3DView::MouseMode::Rotate
+                            : Zoom3DBtn->isChecked() ? TMap3DView::MouseMode::Zoom
+                                                     : TMap3DView::MouseMode::None);
+    };
+    connect(RotateBtn, &QPushButton::toggled, this, [this, mode](bool on) {
+      if (on) Zoom3DBtn->setChecked(false);
+      mode();
+    });
+    connect(Zoom3DBtn, &QPushButton::toggled, this, [this, mode](bool on) {
+      if (on) RotateBtn->setChecked(false);
+      mode();
+    });
+    mode();
+    connect(Graph3D, &TMap3DView::Turned, this, [this](double rotation, double elevation) {
+      Chart3D.View.Rotation += rotation;
+      Chart3D.View.Elevation += elevation;
+      Graph3D->SetView(Chart3D.View);
+    });
+    connect(Graph3D, &TMap3DView::Zoomed, this, [this](double zoom, int depth) {
+      Chart3D.View.Zoom = zoom;
+      Depth = depth;
+    });
+  }
 
   Chart3D.Kind = ChartKind::Map3D;
   Chart3D.Legend.Shown = false;
   Chart3D.View.Rotation = 336;
   Chart3D.View.Elevation = 343;
   Chart3D.View.Zoom = 73;
-  Chart3D.Background = 0x80FFFF;
+  Chart3D.Background = MapWallColour;
 
   connect(Zoom3DBtn, &QPushButton::toggled, this, [this](bool on) {
     Chart2->setRubberBand(on ? QChartView::RectangleRubberBand : QChartView::NoRubberBand);
   });
-  connect(BitBtn5, &QPushButton::clicked, this, [this] { Show3D(); });
+  connect(BitBtn5, &QPushButton::clicked, this, [this] {
+    Depth = ResetDepth;
+    Chart3D.View.Zoom = 73;
+    Draw3D();
+  });
   connect(ViewWalls, &QPushButton::toggled, this, [this](bool on) {
     Chart3D.View.Walls = on;
     Show3D();
@@ -244,12 +297,16 @@ void TPcoDLG::Draw2D() {
                                Cat2D->isChecked(), Group2D->isChecked());
     Chart2D.Series.push_back(PointSeries("Words", WordColour, true, map.Words, false));
     Chart2D.Series.push_back(PointSeries("Groups", GroupColour, true, map.Groups, false));
+    Chart2D.Series.back().MarksFramed = true;
+    Chart2D.Series.back().MarksFontSize = GroupLabelSize;
     for (const GuideLine &g : map.Guides)
       Chart2D.Series.push_back(GuideSeries(g.X1, g.Y1, 0, g.X2, g.Y2, 0));
     ChartAxis &bottom = Chart2D.Axis(AxisSide::Bottom);
     ChartAxis &left = Chart2D.Axis(AxisSide::Left);
     bottom.Automatic = left.Automatic = false;
     bottom.Grid = left.Grid = false;
+    // Positions on a map carry no unit: the axes only hold the ranges.
+    bottom.Visible = left.Visible = false;
     bottom.Minimum = map.XMinimum, bottom.Maximum = map.XMaximum;
     left.Minimum = map.YMinimum, left.Maximum = map.YMaximum;
   }
@@ -258,7 +315,6 @@ void TPcoDLG::Draw2D() {
 
 void TPcoDLG::Show2D() {
   Chart1->SetModel(Chart2D);
-  HideAxes(*Chart1);
 }
 
 void TPcoDLG::Draw3D() {
@@ -268,6 +324,8 @@ void TPcoDLG::Draw3D() {
         CorrespondencePoints3D(Table, Analysis, Cat3D->isChecked(), Group3D->isChecked());
     Chart3D.Series.push_back(PointSeries("Words", WordColour, Cat3D->isChecked(), map.Words, true));
     Chart3D.Series.push_back(PointSeries("Groups", GroupColour, true, map.Groups, true));
+    Chart3D.Series.back().MarksFramed = true;
+    Chart3D.Series.back().MarksFontSize = GroupLabelSize;
     // The axis lines come as pairs of end points.
     for (std::size_t i = 0; i + 1 < map.AxisLines.size(); i += 2) {
       const CorrespondencePoint &a = map.AxisLines[i], &b = map.AxisLines[i + 1];
@@ -278,12 +336,9 @@ void TPcoDLG::Draw3D() {
 }
 
 void TPcoDLG::Show3D() {
-  ChartModel flat = Flattened(Chart3D);
-  for (AxisSide side : {AxisSide::Left, AxisSide::Bottom})
-    flat.Axis(side).Grid = Chart3D.View.Walls;
-  if (!Chart3D.View.Walls) flat.Background = ChartWhite;
-  Chart2->SetModel(flat);
-  for (QAbstractAxis *axis : Chart2->chart()->axes()) axis->setLabelsVisible(false);
+  Chart2->SetModel(Flattened(Chart3D));
+  FollowZoomDepth(*Chart2, Depth);
+  if (Graph3D) Graph3D->SetModel(Chart3D);
 }
 
 bool TPcoDLG::eventFilter(QObject *watched, QEvent *event) {

@@ -14,6 +14,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMessageBox;
 class QPlainTextEdit;
 class QPrinter;
 class QPushButton;
@@ -22,6 +23,7 @@ class QTabWidget;
 namespace kelvanor::cluster::ui {
 
 class TChartView;
+class TMap3DView;
 
 class TPcoDLG : public QDialog {
   Q_OBJECT
@@ -52,6 +54,8 @@ class TPcoDLG : public QDialog {
   // "&3D Map"
   QWidget *Map3DPage = nullptr;
   TChartView *Chart2 = nullptr;
+  // The map in perspective where OpenGL serves (null otherwise; Chart2 then shows it flat).
+  TMap3DView *Graph3D = nullptr;
   QPushButton *Zoom3DBtn = nullptr;
   QPushButton *RotateBtn = nullptr;
   QPushButton *ViewWalls = nullptr;
@@ -68,9 +72,12 @@ class TPcoDLG : public QDialog {
   QPushButton *PrintDendo = nullptr;
   QPushButton *OKBtn = nullptr;
   QPushButton *HelpBtn = nullptr;
+  // The box that tells a refused table (null when the analysis was not refused).
+  QMessageBox *RefusalBox = nullptr;
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
+  void showEvent(QShowEvent *event) override;
 
  private:
   QWidget *Build2DPage();
@@ -86,6 +93,8 @@ class TPcoDLG : public QDialog {
   ChartModel Chart2D, Chart3D;
   QPoint DragStart;
   bool Dragging = false;
+  bool RefusalShown = false;
+  int Depth = 3;  // the 3-D points' depth, following the zoom
 };
 
 }  // namespace kelvanor::cluster::ui

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QChart>
 #include <QClipboard>
@@ -288,6 +289,86 @@ TEST(ChartPicturesTest, EveryFormClipboardAndPrinter) {
   EXPECT_THROW(SaveChartAs(chart, base + "-none/x.PNG", 1, size), std::runtime_error);
 }
 
+// Maps: pictures, copies and prints draw what the map pages show (axes hidden, small points,
+// framed labels, a 3-D map without walls on white).
+TEST(ChartPicturesTest, MapsDrawWhatTheirPagesShow) {
+  const QSize size(300, 200);
+  auto map = [](bool axes) {
+    ChartModel chart;
+    chart.Kind = ChartKind::Map2D;
+    chart.Legend.Shown = false;
+    for (AxisSide side : {AxisSide::Left, AxisSide::Bottom}) {
+      ChartAxis &axis = chart.Axis(side);
+      axis.Automatic = false;
+      axis.Minimum = -1;
+      axis.Maximum = 1;
+      axis.Grid = false;
+      axis.Visible = axes;
+    }
+    return chart;
+  };
+  EXPECT_EQ(NonWhite(RenderChartImage(map(false), size)), 0) << "no axis drawn";
+  EXPECT_GT(NonWhite(RenderChartImage(map(true), size)), 50);
+
+  // Point width: a 4-pixel point covers less than the usual 9-pixel one.
+  auto dots = [&](int pointer) {
+    ChartModel chart = map(false);
+    ChartDataSeries series{SeriesKind::Point, "p", 0x000000, PointerStyle::Circle, false, {}};
+    series.PointerSize = pointer;
+    for (int i = 0; i < 5; ++i) series.Points.push_back({"", i * 0.3 - 0.6, 0, 0, std::nullopt});
+    chart.Series.push_back(series);
+    return NonWhite(RenderChartImage(chart, size));
+  };
+  const int small = dots(4), usual = dots(0);
+  EXPECT_GT(small, 0);
+  EXPECT_LT(small * 2, usual);
+
+  // A framed label adds its frame around the same text.
+  auto label = [&](bool framed) {
+    ChartModel chart = map(false);
+    ChartDataSeries series{SeriesKind::Point, "g", 0x0000C0, PointerStyle::None, true, {}};
+    series.MarksFramed = framed;
+    series.MarksFontSize = framed ? 10 : 0;
+    series.Points.push_back({"GROUP", 0, 0, 0, std::nullopt});
+    chart.Series.push_back(series);
+    return RenderChartImage(chart, size);
+  };
+  const QImage framed = label(true), plain = label(false);
+  const QString screens = QString::fromStdString((Out() / "screens").string());
+  QDir().mkpath(screens);
+  framed.save(screens + "/map-framed-label.png");
+  EXPECT_GT(NonWhite(plain), 5);
+  EXPECT_GT(NonWhite(framed), NonWhite(plain));
+  // The frame is blue; its top and bottom edges run straight across the text's width.
+  int blueRows = 0;
+  for (int y = 0; y < framed.height(); ++y) {
+    int run = 0;
+    for (int x = 0; x < framed.width(); ++x) {
+      const QColor c = framed.pixelColor(x, y);
+      if (c.blue() > c.red() + 60 && c.blue() > c.green() + 60) ++run;
+    }
+    blueRows += run > 30;
+  }
+  EXPECT_GE(blueRows, 2) << "top and bottom edges of the frame";
+
+  // The chart file keeps all of it.
+  ChartModel kept = map(false);
+  kept.Series.push_back({SeriesKind::Point, "g", 0x0000C0, PointerStyle::None, true, {}});
+  kept.Series[0].MarksFramed = true;
+  kept.Series[0].PointerSize = 4;
+  EXPECT_EQ(ParseChartFile(ChartFileText(kept), "kept.KLX"), kept);
+
+  // A 3-D map without walls stands on white without frame; with walls on its colour.
+  ChartModel cube;
+  cube.Kind = ChartKind::Map3D;
+  cube.Legend.Shown = false;
+  cube.Background = MapWallColour;
+  cube.View.Walls = false;
+  EXPECT_EQ(NonWhite(RenderChartImage(cube, size)), 0);
+  cube.View.Walls = true;
+  EXPECT_GT(NonWhite(RenderChartImage(cube, size)), 1000);
+}
+
 // The chart of rows chosen on the Crosstab page of the sample data.
 TEST(ChartWindowTest, ChartOfSelectedCrosstabRows) {
   const char *data = std::getenv("KELVANOR_TEST_DATA");
@@ -323,6 +404,14 @@ TEST(ChartWindowTest, ChartOfSelectedCrosstabRows) {
       shown = true;
       EXPECT_EQ(chart->Chart().Series.size(), 2u);
       EXPECT_EQ(chart->Chart().Axis(AxisSide::Bottom).Title, "TOPIC");
+      // 43 topics do not fit side by side: their labels are turned, not cut.
+      chart->resize(900, 600);
+      QApplication::processEvents();
+      const auto bottom = chart->Chart1->chart()->axes(Qt::Horizontal);
+      auto *topics = bottom.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis *>(bottom[0]);
+      ASSERT_NE(topics, nullptr);
+      EXPECT_EQ(topics->count(), 43);
+      EXPECT_NE(topics->labelsAngle(), 0);
       Picture(*chart, "chart-crosstab.png");
       chart->OKBtn->click();
     });

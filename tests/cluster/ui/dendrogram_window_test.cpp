@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QValueAxis>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -31,6 +33,7 @@
 #include "app/ui/main_window.h"
 #include "cluster/ui/chart_output.h"
 #include "cluster/ui/chart_view.h"
+#include "cluster/ui/map3d_view.h"
 #include "cluster/work_folder.h"
 #include "engine/ui/word_count_page.h"
 
@@ -78,6 +81,7 @@ class DendrogramWindowTest : public ::testing::Test {
   ClusterState &State() { return Window->TheSession().Cluster; }
   void Screen(QWidget &widget, const char *name) {
     fs::create_directories(Out / "screens");
+    QApplication::processEvents();  // the charts lay out their axes
     widget.grab().save(QString::fromStdString((Out / "screens" / name).string()));
     // The manual's and the README's pictures are drawn the same way.
     if (const char *docs = std::getenv("KELVANOR_SCREENSHOT_DIR"))
@@ -181,6 +185,11 @@ TEST_F(DendrogramWindowTest, TwoDimensionalMapComputesOnceAndFollowsClustersWhee
   const ChartDataSeries &drawn = Points(*Dendrogram().Chart1);
   ASSERT_EQ(static_cast<int>(drawn.Points.size()), n);
   EXPECT_EQ(drawn.Points[0].Label, State().Maps.Texts[0]);
+  // Small points on hidden axes, in the model that is saved, copied and printed as well.
+  EXPECT_EQ(drawn.PointerSize, 4);
+  for (AxisSide side : {AxisSide::Left, AxisSide::Bottom})
+    EXPECT_FALSE(Dendrogram().Map2DModel().Axis(side).Visible);
+  for (QAbstractAxis *axis : Dendrogram().Chart1->chart()->axes()) EXPECT_FALSE(axis->isVisible());
   EXPECT_TRUE(Dendrogram().InfoPanel->text().startsWith("Stress = "));
   EXPECT_TRUE(Dendrogram().RSQ2D->isVisible());
   EXPECT_EQ(Dendrogram().RSQ2D->text(), "RSQ");
@@ -271,7 +280,16 @@ TEST_F(DendrogramWindowTest, ThreeDimensionalMapIsDrawnFlatAndTurnsWithFlipAndRo
   EXPECT_EQ(Dendrogram().Chart2->Model().Kind, ChartKind::Map2D);
   EXPECT_FALSE(Dendrogram().RotateBtn->isChecked()) << "a computation leaves Rotate up";
   EXPECT_TRUE(Dendrogram().RSQ->isVisible());
+  EXPECT_EQ(map.Series[0].PointerSize, 4) << "depth 3 is the usual size";
   Screen(Dendrogram(), "map-3d.png");
+  // A zoom sets the depth from the left axis' range (a range of 300 gives depth 10), and the
+  // points grow with it; "Zoom Reset" brings depth 3 back.
+  auto *left = qobject_cast<QValueAxis *>(Dendrogram().Chart2->chart()->axes(Qt::Vertical).at(0));
+  ASSERT_NE(left, nullptr);
+  left->setRange(-150, 150);
+  EXPECT_EQ(Dendrogram().Map3DModel().Series[0].PointerSize, 13);
+  QTest::mouseClick(Dendrogram().ZoomOut3, Qt::LeftButton);
+  EXPECT_EQ(Dendrogram().Map3DModel().Series[0].PointerSize, 4);
 
   // "Flip axes" cycles the coordinates and sets the wheel to 181.
   const ChartPoint before = map.Series[0].Points[0];
@@ -296,6 +314,35 @@ TEST_F(DendrogramWindowTest, ThreeDimensionalMapIsDrawnFlatAndTurnsWithFlipAndRo
   QTest::mouseClick(Dendrogram().RSQ, Qt::LeftButton);
   EXPECT_EQ(Dendrogram().RSQ->text(), "MDS");
   EXPECT_TRUE(State().Maps.Figures3D.Optimised);
+}
+
+// With OpenGL (the test runs again under a virtual X server with Mesa's software renderer) the
+// "&3D Map" page shows the map in perspective, in the clusters' colours.
+TEST_F(DendrogramWindowTest, ThreeDimensionalMapInPerspective) {
+  if (!ThreeDimensionalViewAvailable()) GTEST_SKIP() << "no OpenGL context on this platform";
+  Dendrogram().resize(900, 620);
+  Dendrogram().OvcNotebook1->setCurrentIndex(3);
+  ASSERT_TRUE(State().Map3DDone);
+  QApplication::processEvents();
+  ASSERT_NE(Dendrogram().Graph3D, nullptr);
+  EXPECT_TRUE(Dendrogram().Graph3D->isVisible());
+  EXPECT_FALSE(Dendrogram().Chart2->isVisible());
+  const QImage picture = Dendrogram().Graph3D->Picture();
+  ASSERT_FALSE(picture.isNull());
+  QImage screen = Dendrogram().grab().toImage();
+  {
+    QPainter painter(&screen);
+    painter.drawImage(Dendrogram().Graph3D->mapTo(&Dendrogram(), QPoint()), picture);
+  }
+  fs::create_directories(Out / "screens");
+  EXPECT_TRUE(
+      screen.save(QString::fromStdString((Out / "screens" / "map-3d-perspective.png").string())));
+  // A zoom by the user sets the depth, and the saved model keeps zoom and point size.
+  Dendrogram().Zoom3DBtn->setChecked(true);
+  QTest::mouseClick(Dendrogram().Graph3D->Window(), Qt::LeftButton, {}, QPoint(200, 100));
+  const ChartModel map = Dendrogram().Map3DModel();
+  EXPECT_NEAR(map.View.Zoom, 73 * 1.25, 1e-3);
+  EXPECT_NE(map.Series.at(0).PointerSize, 0);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -18,10 +20,12 @@
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "app/page_change.h"
 #include "app/ui/main_window.h"
 #include "cluster/ui/chart_view.h"
+#include "cluster/ui/map3d_view.h"
 #include "core/file_io.h"
 #include "stats/ui/crosstab_page.h"
 
@@ -76,6 +80,14 @@ TEST(PcoDialogTest, ThreeAxesShowEveryPageAndTheStatisticsText) {
   EXPECT_EQ(map.Series[0].Points[0].Label, "SM");
   EXPECT_EQ(map.Series.size(), 4u) << "two guide lines";
   EXPECT_EQ(map.Series[2].Color, 0xFF0000u);
+  // Word labels plain, group labels framed in small type, no pointers, no visible axes.
+  EXPECT_FALSE(map.Series[0].MarksFramed);
+  EXPECT_TRUE(map.Series[1].MarksFramed);
+  EXPECT_GT(map.Series[1].MarksFontSize, 0);
+  EXPECT_EQ(map.Series[1].Pointer, PointerStyle::None);
+  EXPECT_FALSE(map.Axis(AxisSide::Left).Visible);
+  EXPECT_FALSE(map.Axis(AxisSide::Bottom).Visible);
+  EXPECT_EQ(dialog.WhichAxis->itemText(0), "Axis 1 vs Axis 2");
   dialog.resize(900, 620);
   Screen(dialog, "correspondence-2d.png");
   // "Words" off: the word points go, the groups stay.
@@ -117,7 +129,7 @@ TEST(PcoDialogTest, ThreeAxesShowEveryPageAndTheStatisticsText) {
   EXPECT_GT(fs::file_size(pdf), 1000u);
 }
 
-TEST(PcoDialogTest, OneAxisHasNoThreeDimensionalPageAndARefusedTableOnlyItsMessage) {
+TEST(PcoDialogTest, OneAxisHasNoThreeDimensionalPageAndARefusedTableTellsItsMessageOnce) {
   {
     TPcoDLG dialog({{"a", "b", "c"}, {"x", "y"}, {5, 1, 2, 2, 1, 5}});
     dialog.show();
@@ -130,24 +142,94 @@ TEST(PcoDialogTest, OneAxisHasNoThreeDimensionalPageAndARefusedTableOnlyItsMessa
     dialog.resize(700, 500);
     Screen(dialog, "correspondence-one-axis.png");
   }
-  {
-    TPcoDLG dialog({{"a", "b"}, {"only"}, {3, 4}});
+  struct Refusal {
+    CorrespondenceTable Table;
+    QString Message;
+  } const refusals[] = {
+      {{{"a", "b"}, {"only"}, {3, 4}}, TooSmallTableMessage},
+      // The all-zero row is named on a line of its own.
+      {{{"a", "empty", "c"}, {"x", "y"}, {5, 1, 0, 0, 1, 5}},
+       QString(AllZeroRowMessage) + "\nempty"},
+  };
+  for (const Refusal &r : refusals) {
+    TPcoDLG dialog(r.Table);
     dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_FALSE(dialog.Result().Complete);
-    EXPECT_EQ(dialog.PageControl1->currentIndex(), 2);
-    EXPECT_EQ(dialog.Memo1->toPlainText(), TooSmallTableMessage);
     EXPECT_TRUE(dialog.Map2D().Series.empty());
-  }
-  {
-    // An all-zero row: the message names the row, shown once on the page, no box waits.
-    TPcoDLG dialog({{"a", "empty", "c"}, {"x", "y"}, {5, 1, 0, 0, 1, 5}});
+    // The message on the "Statistics" page and, once, in a plain box over the window.
+    EXPECT_EQ(dialog.PageControl1->currentIndex(), 2);
+    EXPECT_EQ(dialog.Memo1->toPlainText(), r.Message);
+    ASSERT_NE(dialog.RefusalBox, nullptr);
+    EXPECT_TRUE(dialog.RefusalBox->isVisible());
+    EXPECT_EQ(dialog.RefusalBox->text(), r.Message);
+    EXPECT_EQ(dialog.RefusalBox->standardButtons(), QMessageBox::Ok);
+    if (r.Message.contains("empty")) {
+      dialog.RefusalBox->resize(420, 140);
+      Screen(*dialog.RefusalBox, "correspondence-refused.png");
+    }
+    dialog.RefusalBox->button(QMessageBox::Ok)->click();
+    QApplication::processEvents();
+    // Returning to the window shows nothing again.
+    dialog.hide();
     dialog.show();
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
-    EXPECT_FALSE(dialog.Result().Complete);
-    EXPECT_TRUE(dialog.Memo1->toPlainText().startsWith(AllZeroRowMessage));
-    EXPECT_TRUE(dialog.Memo1->toPlainText().contains("empty"));
+    EXPECT_FALSE(dialog.RefusalBox->isVisible());
   }
+  // A complete analysis has no box.
+  TPcoDLG fine(Smoking());
+  fine.show();
+  EXPECT_EQ(fine.RefusalBox, nullptr);
+}
+
+// With OpenGL (the test runs again under a virtual X server with Mesa's software renderer) the
+// "&3D Map" page shows the map in perspective; rotate and zoom act on it.
+TEST(PcoDialogTest, ThreeDimensionalMapInPerspective) {
+  if (!ThreeDimensionalViewAvailable()) GTEST_SKIP() << "no OpenGL context on this platform";
+  TPcoDLG dialog(Smoking());
+  dialog.resize(900, 620);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  dialog.PageControl1->setCurrentIndex(1);
+  QApplication::processEvents();
+  ASSERT_NE(dialog.Graph3D, nullptr);
+  EXPECT_TRUE(dialog.Graph3D->isVisible());
+  EXPECT_FALSE(dialog.Chart2->isVisible());
+  const QImage picture = dialog.Graph3D->Picture();
+  ASSERT_FALSE(picture.isNull());
+  QImage screen = dialog.grab().toImage();
+  {
+    QPainter painter(&screen);
+    painter.drawImage(dialog.Graph3D->mapTo(&dialog, QPoint()), picture);
+  }
+  fs::create_directories(Out() / "screens");
+  EXPECT_TRUE(screen.save(
+      QString::fromStdString((Out() / "screens" / "correspondence-3d-perspective.png").string())));
+  // Something besides the walls' colour is drawn (labels, axis lines).
+  std::set<QRgb> colours;
+  for (int y = 0; y < picture.height(); y += 3)
+    for (int x = 0; x < picture.width(); x += 3) colours.insert(picture.pixel(x, y));
+  EXPECT_GT(colours.size(), 20u);
+
+  // Rotate: a drag across the width turns the map by 100 degrees.
+  ASSERT_TRUE(dialog.RotateBtn->isChecked());
+  QWindow *window = dialog.Graph3D->Window();
+  const double rotation = dialog.Map3D().View.Rotation;
+  const int w = dialog.Graph3D->width();
+  QTest::mousePress(window, Qt::LeftButton, {}, QPoint(0, 20));
+  QMouseEvent move(QEvent::MouseMove, QPointF(w / 2, 20), window->mapToGlobal(QPointF(w / 2, 20)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &move);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(w / 2, 20));
+  EXPECT_NEAR(dialog.Map3D().View.Rotation, rotation + 50, 0.2) << "half the width: 50 degrees";
+  // "Zoom In" leaves rotate mode; a click zooms a step, which the saved model keeps.
+  dialog.Zoom3DBtn->setChecked(true);
+  EXPECT_FALSE(dialog.RotateBtn->isChecked());
+  QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(w / 2, 100));
+  EXPECT_NEAR(dialog.Map3D().View.Zoom, 73 * 1.25, 1e-3);
+  QTest::mouseClick(dialog.BitBtn5, Qt::LeftButton);
+  EXPECT_EQ(dialog.Map3D().View.Zoom, 73);
 }
 
 TEST(PcoDialogTest, PcoChartOpensTheWindowOnTheSampleCrosstab) {
