@@ -456,6 +456,7 @@ void KwicSearch::ReadRecords() {
     Scanner.ResetState();
     for (std::size_t v = 0; v < textFields.size() && !Ui.StopRequested; ++v) {
       const std::string text = table.FieldText(textFields[v]);
+      S.Kwic.TextBytesRead += text.size();
       ScanText(text, static_cast<int>(v), memoFields[v]);
     }
   }
@@ -482,6 +483,7 @@ KwicOutcome RunKwicSearch(app::Session &session, const app::Options &options,
     ui.StopRequested = false;
     state.KwicListBuilt = true;
     state.KwicSortIndex = options.KWICSort;
+    state.TextBytesRead = 0;
     try {
       KwicSearch search(session, options, ui, showProgress, records, hooks);
       search.Prepare();

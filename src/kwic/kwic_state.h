@@ -2,6 +2,7 @@
 
 // The keyword-in-context state kept between searches. The Session holds one.
 
+#include <cstdint>
 #include <string>
 
 #include "kwic/kwic_list.h"
@@ -25,6 +26,8 @@ struct KwicState {
   std::string KWICWord;
   // The rows of the last search.
   KwicList List;
+  // Bytes of text the last search read (the text variables of the records it visited).
+  uint64_t TextBytesRead = 0;
 };
 
 }  // namespace kelvanor::kwic

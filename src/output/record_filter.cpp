@@ -16,6 +16,7 @@
 #include "core/text.h"
 #include "dict/lookup.h"
 #include "engine/counting_run.h"
+#include "engine/word_cache.h"
 #include "xbase/expression.h"
 #include "xbase/index_order.h"
 #include "xbase/table.h"
@@ -214,21 +215,34 @@ struct ContentTest {
   const RecordFilterState &Codes;
   std::vector<int> TextFields;
 
-  // Whether the inclusion entry at index, or an entry equal to it, or an overlap hit, codes to
-  // code; a word equal to the code itself always does.
-  bool EntryCodes(int index, const std::string &code) const {
-    const dict::DictionaryModel &m = S.Engine.Dictionary;
-    const core::TS_StringList &list = m.InclusionDict;
-    const auto codesTo = [&](int i) {
+  // Per inclusion entry: bit 1 its category is code 1, bit 2 it is code 2 (EntryBits); the same
+  // for the entry or any equal entry after it (RunBits). Built before the first record.
+  std::vector<uint8_t> EntryBits;
+  std::vector<uint8_t> RunBits;
+
+  void PrepareEntryBits() {
+    const core::TS_StringList &list = S.Engine.Dictionary.InclusionDict;
+    const int count = list.Count();
+    EntryBits.assign(static_cast<std::size_t>(count), 0);
+    RunBits.assign(static_cast<std::size_t>(count), 0);
+    for (int i = count - 1; i >= 0; --i) {
       const core::ItemTypeS *item = list.Item(i);
-      return item != nullptr && item->Category == code;
-    };
-    if (codesTo(index)) return true;
-    for (int i = index + 1; i < list.Count() && list.Strings(i) == list.Strings(index); ++i)
-      if (codesTo(i)) return true;
-    for (int i : m.OverlapHits)
-      if (codesTo(i)) return true;
-    return false;
+      uint8_t bits = 0;
+      if (item != nullptr && item->Category == Codes.Code1) bits |= 1;
+      if (item != nullptr && !Codes.Code2.empty() && item->Category == Codes.Code2) bits |= 2;
+      const auto k = static_cast<std::size_t>(i);
+      EntryBits[k] = bits;
+      RunBits[k] = bits;
+      if (i + 1 < count && list.Strings(i + 1) == list.Strings(i)) RunBits[k] |= RunBits[k + 1];
+    }
+  }
+
+  // Which codes (bit 1: code 1, bit 2: code 2) the inclusion entry at index gives: its own
+  // category, an entry equal to it, or an overlap hit.
+  uint8_t EntryCodes(int index) const {
+    uint8_t bits = RunBits[static_cast<std::size_t>(index)];
+    for (int i : S.Engine.Dictionary.OverlapHits) bits |= EntryBits[static_cast<std::size_t>(i)];
+    return bits;
   }
 
   bool Known(bool f1, bool f2) const {
@@ -254,21 +268,115 @@ struct ContentTest {
     return Codes.DoNotContains ? !result : result;
   }
 
-  // The table's current record.
+  // What is known of a distinct word whose lookups depend on the word alone (it begins no phrase
+  // of a list in use): whether it is excluded, and whether it gives code 1 or code 2.
+  struct WordFacts {
+    bool Learnt = false;
+    bool Known = false;
+    bool Excluded = false;
+    bool Hit1 = false;
+    bool Hit2 = false;
+  };
+  engine::WordCache Cache;
+  std::vector<WordFacts> Facts;
+  std::string Text;
+
+  // Before the first record: the lists are indexed, so that what is learnt of a word stays valid.
+  void Prepare() {
+    dict::DictionaryModel &m = S.Engine.Dictionary;
+    if (m.InclusionIndex.PreparedCount != m.InclusionDict.Count() ||
+        m.ExclusionIndex.PreparedCount != m.ExclusionWords.Count())
+      dict::PreparePatternLists(m);
+    Cache.Clear();
+    Facts.clear();
+    PrepareEntryBits();
+  }
+
+  bool MayBeginPhrase(bool active, bool hasPhrases, const dict::ExactIndex &index,
+                      const dict::PatternList &patterns, std::string_view w) const {
+    if (!active || !hasPhrases) return false;
+    // Phrases beginning with a wildcard are found through the next word (Passes); only those
+    // whose second element has a wildcard too make every word read ahead.
+    if (!patterns.PhraseWildBoth.empty()) return true;
+    const dict::WordIndex::Entry *entry = index.Words.Find(w);
+    return entry != nullptr && entry->PhraseGroup >= 0;
+  }
+
+  void Learn(WordFacts &f, std::string_view w) {
+    f.Learnt = true;
+    engine::EngineLists &L = S.Engine;
+    dict::DictionaryModel &m = L.Dictionary;
+    engine::TextScanner &scanner = L.Scanner;
+    const bool exclusion = L.DictOptions.ExclusionActive;
+    const bool inclusion = L.DictOptions.SubstitutionActive;
+    if (MayBeginPhrase(exclusion, m.HasExclusionPhrases, m.ExclusionIndex, m.ExclusionPatterns, w))
+      return;
+    m.PhraseLength = 1;
+    m.OverlapHits.clear();
+    f.Excluded = exclusion &&
+                 dict::Lookup(m, dict::DictionaryList::Exclusion, w, scanner, nullptr, false) >= 0;
+    m.OverlapHits.clear();
+    m.PhraseLength = 1;
+    if (f.Excluded) {
+      f.Known = true;
+      return;
+    }
+    if (MayBeginPhrase(inclusion, m.HasInclusionPhrases, m.InclusionIndex, m.InclusionPatterns, w))
+      return;
+    f.Hit1 = w == Codes.Code1;
+    f.Hit2 = !Codes.Code2.empty() && w == Codes.Code2;
+    if (inclusion) {
+      const int coded = dict::Lookup(m, dict::DictionaryList::Inclusion, w, scanner, nullptr, true);
+      if (coded >= 0) {
+        const uint8_t bits = EntryCodes(coded);
+        f.Hit1 = f.Hit1 || (bits & 1) != 0;
+        f.Hit2 = f.Hit2 || (bits & 2) != 0;
+      }
+      m.OverlapHits.clear();
+      m.PhraseLength = 1;
+    }
+    f.Known = true;
+  }
+
+  // The table's current record. A word met before is answered from what was learnt of it; a
+  // word that may begin a phrase, or whose next word may continue a phrase beginning with a
+  // wildcard, is looked up with the text after it.
   bool Passes() {
     engine::EngineLists &L = S.Engine;
     dict::DictionaryModel &m = L.Dictionary;
     engine::TextScanner &scanner = L.Scanner;
     const bool exclusion = L.DictOptions.ExclusionActive;
     const bool inclusion = L.DictOptions.SubstitutionActive;
+    const bool wildFirst = (exclusion && !m.ExclusionPatterns.WildFirstLists.empty()) ||
+                           (inclusion && !m.InclusionPatterns.WildFirstLists.empty());
     bool f1 = false, f2 = false;
     scanner.ResetState();
     for (int field : TextFields) {
-      const std::string text = scanner.PrepareText(S.Table->FieldText(field));
-      engine::TextBuffer buffer(text);
+      Text = S.Table->FieldText(field);
+      scanner.PrepareInPlace(Text);
+      engine::TextBuffer buffer(Text);
       while (!buffer.Empty() && !Known(f1, f2)) {
         const std::string_view w = scanner.NextWord(buffer);
         if (w.empty()) continue;
+        bool added = false;
+        const uint32_t number = Cache.FindOrAdd(w, added);
+        if (added) Facts.emplace_back();
+        if (!Facts[number].Learnt) Learn(Facts[number], w);
+        bool wildNext = false;
+        if (wildFirst) {
+          engine::LookAhead next = scanner.StartLookAhead(buffer);
+          const std::string_view second = scanner.PeekNonEmptyWord(next);
+          wildNext = !second.empty() &&
+                     ((exclusion && m.ExclusionPatterns.WildFirstBySecond.Find(second)) ||
+                      (inclusion && m.InclusionPatterns.WildFirstBySecond.Find(second)));
+        }
+        const WordFacts &facts = Facts[number];
+        if (facts.Known && !wildNext) {
+          if (facts.Excluded) continue;
+          f1 = f1 || facts.Hit1;
+          f2 = f2 || facts.Hit2;
+          continue;
+        }
         engine::LookAhead ahead = scanner.StartLookAhead(buffer);
         m.PhraseLength = 1;
         m.OverlapHits.clear();
@@ -283,8 +391,9 @@ struct ContentTest {
         const int coded =
             dict::Lookup(m, dict::DictionaryList::Inclusion, w, scanner, &ahead, true);
         if (coded < 0) continue;
-        if (EntryCodes(coded, Codes.Code1)) f1 = true;
-        if (!Codes.Code2.empty() && EntryCodes(coded, Codes.Code2)) f2 = true;
+        const uint8_t bits = EntryCodes(coded);
+        f1 = f1 || (bits & 1) != 0;
+        f2 = f2 || (bits & 2) != 0;
         Skip(buffer, m.PhraseLength - 1);
       }
     }
@@ -310,6 +419,7 @@ bool BuildContentOrder(app::Session &session, app::UserInterface &ui, ContentTes
   const xbase::Expression condition = xbase::Expression::Parse(order.Condition(), &table);
   const uint32_t count = table.RecordCount();
   const xbase::EvalContext context{order.Tag(), 0};
+  test.Prepare();
   for (uint32_t recno = 1; recno <= count; ++recno) {
     if (recno % 10 == 0) {
       ui.ShowProgress(static_cast<int>(100.0 * recno / count));
@@ -435,7 +545,7 @@ FilterResult ApplyRecordFilter(app::Session &session, app::Options &options, app
         throw std::runtime_error(NameFailingRecord(table, condition, tag, error.what()));
       }
     } else {
-      ContentTest test{session, codes, {}};
+      ContentTest test{session, codes, {}, {}, {}, {}, {}, {}};
       for (const std::string &name : session.TextVariables) {
         const int field = table.FieldIndex(name);
         if (field < 0) throw std::runtime_error("the text variable " + name + " is not a field");

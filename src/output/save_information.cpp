@@ -999,6 +999,7 @@ bool SaveKwicFile(app::Session &session, const app::Options &options, app::UserI
     app::Options searchOptions = options;
     searchOptions.KWICList = kwic::ModeIncluded;
     std::size_t saved = 0;
+    uint64_t textBytesRead = 0;
     bool stopped = false;
     {
       KwicStateKeeper keeper(session.Kwic);
@@ -1026,12 +1027,14 @@ bool SaveKwicFile(app::Session &session, const app::Options &options, app::UserI
         if (outcome != kwic::KwicOutcome::Searched)
           throw std::runtime_error("the search of " + keyword + " failed");
         writer.Rows(session.Kwic.List, keyword);
+        textBytesRead += session.Kwic.TextBytesRead;
         ++saved;
       }
       ui.StopRequested = false;
     }
     ui.HideProgress();
     summary = writer.Finish();
+    summary.TextBytesRead = textBytesRead;
     if (stopped) {
       ui.ShowMessage("Stopped: the KWIC rows of " + std::to_string(saved) + " of " +
                      std::to_string(keywords.size()) + " keywords were saved in " + summary.Path +

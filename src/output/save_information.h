@@ -37,6 +37,8 @@ struct SaveSummary {
   std::string Path;
   long Records = 0;
   long Fields = 0;
+  // A KWIC file of every keyword: bytes of text the keyword searches read, summed.
+  uint64_t TextBytesRead = 0;
 };
 // "Saved TAB kind TAB path TAB records TAB fields".
 std::string SavedLine(const std::string &kind, const SaveSummary &summary);
