@@ -133,7 +133,17 @@ std::vector<std::string> Names(int n) {
 
 }  // namespace
 
-// (f): the chart file of a large chart, written and read back.
+// The machine's load, printed beside the figures (the machine is shared).
+std::string Load() {
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) != 3) return "load average unknown";
+  char text[64];
+  std::snprintf(text, sizeof text, "load average %.2f %.2f %.2f", load[0], load[1], load[2]);
+  return text;
+}
+
+// (f): the chart file of a large chart, written and read back: processor time (the figure) and
+// the time on the clock, which includes waiting for the disk.
 void ChartFileFigure(const fs::path &work) {
   kelvanor::cluster::ChartModel chart;
   chart.Title = {"Bench"};
@@ -150,16 +160,21 @@ void ChartFileFigure(const fs::path &work) {
     chart.Series.push_back(std::move(series));
   }
   const std::string path = (work / "bench.KLX").string();
+  const auto clock = std::chrono::steady_clock::now();
   const double start = CpuNow();
   kelvanor::cluster::WriteChartFile(path, chart);
   const double written = CpuNow();
+  const double writtenWall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - clock).count();
   const bool same = kelvanor::cluster::ReadChartFile(path).Series.size() == 100;
   const double read = CpuNow();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - clock).count();
   std::printf(
       "(f) chart file 100 series x 10,000 points: write %.2f s + read %.2f s = %.2f s "
-      "(target 0.5), %.1f MB%s\n",
+      "(target 0.5), %.1f MB%s; on the clock write %.2f s + read %.2f s [%s]\n",
       written - start, read - written, read - start, double(fs::file_size(path)) / 1e6,
-      same ? "" : " READ BACK WRONG");
+      same ? "" : " READ BACK WRONG", writtenWall, wall - writtenWall, Load().c_str());
 }
 
 int main(int argc, char **argv) {
@@ -177,6 +192,7 @@ int main(int argc, char **argv) {
   const bench::Corpus corpus = bench::MakeCorpus(data, folder, megabytes * 1000000);
   const fs::path work = folder / "cluster-work";
   fs::create_directories(work);
+  std::printf("[%s]\n", Load().c_str());
   std::printf("Corpus %s: %u records, %.1f MB of memo text\n", corpus.Path.c_str(), corpus.Records,
               double(corpus.TextBytes) / 1e6);
 
@@ -268,6 +284,7 @@ int main(int argc, char **argv) {
     std::printf("(e) agglomeration + leaf order + 4 files, n = %d, random with ties: %.2f s\n", n,
                 seconds);
   }
+  std::printf("[%s]\n", Load().c_str());
   ChartFileFigure(work);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 #include "core/file_io.h"
@@ -60,10 +61,18 @@ const char *NameOf(const Names<E> (&names)[N], E value) {
 
 // ---- writing ----
 
+// "#RRGGBB", upper-case hexadecimal digits.
+void AppendColor(std::string &out, ChartColor color) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  char text[7] = {'#'};
+  for (int k = 0; k < 6; ++k) text[1 + k] = Hex[(color >> (20 - 4 * k)) & 0xF];
+  out.append(text, sizeof text);
+}
+
 std::string ColorText(ChartColor color) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "#%06X", static_cast<unsigned>(color & 0xFFFFFF));
-  return buffer;
+  std::string out;
+  AppendColor(out, color);
+  return out;
 }
 
 // The general number text (as core::FormatGeneral writes it), appended without temporary
@@ -132,15 +141,14 @@ std::string Field(const std::string &text) {
   return out;
 }
 
-class RecordWriter {
- public:
+struct RecordWriter {
   template <typename... Fields>
   void Add(std::string_view name, const Fields &...fields) {
     Text += name;
     ((Text += '\t', Text += fields), ...);
     Text += "\r\n";
   }
-  std::string Text;
+  std::string &Text;
 };
 
 std::string FontFields(const ChartFont &font) {
@@ -179,14 +187,15 @@ class LineReader {
   const std::string &File;
 };
 
-std::vector<std::string_view> SplitFields(std::string_view line) {
-  std::vector<std::string_view> fields;
+// The TAB-separated fields of a line, into `fields` (whose storage is reused line after line).
+void SplitFields(std::string_view line, std::vector<std::string_view> &fields) {
+  fields.clear();
   std::size_t start = 0;
   while (true) {
     const std::size_t tab = line.find('\t', start);
     if (tab == std::string_view::npos) {
       fields.push_back(line.substr(start));
-      return fields;
+      return;
     }
     fields.push_back(line.substr(start, tab - start));
     start = tab + 1;
@@ -195,8 +204,8 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
 
 class Record {
  public:
-  Record(const LineReader &reader, std::vector<std::string_view> fields)
-      : Reader(reader), Fields(std::move(fields)) {}
+  Record(const LineReader &reader, const std::vector<std::string_view> &fields)
+      : Reader(reader), Fields(fields) {}
 
   std::string_view Name() const { return Fields[0]; }
   std::size_t Count() const { return Fields.size() - 1; }
@@ -266,16 +275,20 @@ class Record {
   }
 
   const LineReader &Reader;
-  std::vector<std::string_view> Fields;
+  const std::vector<std::string_view> &Fields;
 };
 
 }  // namespace
 
-std::string ChartFileText(const ChartModel &chart) {
-  RecordWriter w;
-  std::size_t points = 0;
-  for (const ChartDataSeries &series : chart.Series) points += series.Points.size();
-  w.Text.reserve(1024 + points * 32);
+namespace {
+
+// Produces the chart file's text into `out`. With `spill`, the text is handed over in pieces:
+// whenever `out` holds a megabyte or more after a point, spill(out) takes it (and empties it), so
+// that a large chart never sits in memory twice.
+void ProduceChartText(const ChartModel &chart, std::string &out,
+                      const std::function<void(std::string &)> &spill) {
+  constexpr std::size_t Piece = std::size_t(1) << 20;
+  RecordWriter w{out};
   w.Add(Signature, std::to_string(ChartFileVersion));
   w.Add("Kind", NameOf(KindNames, chart.Kind));
   w.Add("Background", ColorText(chart.Background));
@@ -304,7 +317,6 @@ std::string ChartFileText(const ChartModel &chart) {
       w.Add("SeriesLook", std::to_string(series.PointerSize), series.MarksFramed ? "1" : "0",
             std::to_string(series.MarksFontSize));
     const bool valued = series.Kind == SeriesKind::Bar || series.Kind == SeriesKind::Line;
-    std::string &out = w.Text;
     for (const ChartPoint &p : series.Points) {
       out += "Point\t";
       AppendField(out, p.Label);
@@ -320,20 +332,32 @@ std::string ChartFileText(const ChartModel &chart) {
       }
       if (!valued && p.Color) {
         out += '\t';
-        out += ColorText(*p.Color);
+        AppendColor(out, *p.Color);
       }
       out += "\r\n";
+      if (spill && out.size() >= Piece) spill(out);
     }
   }
-  return std::move(w.Text);
+}
+
+}  // namespace
+
+std::string ChartFileText(const ChartModel &chart) {
+  std::string text;
+  std::size_t points = 0;
+  for (const ChartDataSeries &series : chart.Series) points += series.Points.size();
+  text.reserve(1024 + points * 32);
+  ProduceChartText(chart, text, nullptr);
+  return text;
 }
 
 ChartModel ParseChartFile(std::string_view text, const std::string &fileName) {
   LineReader reader(text, fileName);
   std::string_view line;
   if (!reader.Next(line)) reader.Fail("the file is empty, not a chart file");
+  std::vector<std::string_view> fields;
   {
-    const std::vector<std::string_view> fields = SplitFields(line);
+    SplitFields(line, fields);
     if (fields.size() != 2 || fields[0] != Signature)
       reader.Fail("the file does not start with \"KELVANOR CHART\", not a chart file");
     if (fields[1] != std::to_string(ChartFileVersion))
@@ -346,7 +370,8 @@ ChartModel ParseChartFile(std::string_view text, const std::string &fileName) {
   std::size_t points = 0;
   while (reader.Next(line)) {
     if (line.empty()) continue;
-    const Record r(reader, SplitFields(line));
+    SplitFields(line, fields);
+    const Record r(reader, fields);
     const std::string_view name = r.Name();
     if (name == "Kind") {
       r.Expect(1, 1);
@@ -430,7 +455,17 @@ ChartModel ParseChartFile(std::string_view text, const std::string &fileName) {
 }
 
 void WriteChartFile(const std::string &fileName, const ChartModel &chart) {
-  core::WriteFileReplacing(fileName, ChartFileText(chart));
+  // Written while it is produced, a megabyte at a time, into a temporary file that replaces the
+  // old one once complete and flushed.
+  core::ReplacingFileWriter file(fileName);
+  std::string piece;
+  piece.reserve((std::size_t(1) << 20) + 64 * 1024);
+  ProduceChartText(chart, piece, [&file](std::string &text) {
+    file.Write(text);
+    text.clear();
+  });
+  file.Write(piece);
+  file.Commit();
 }
 
 ChartModel ReadChartFile(const std::string &fileName) {

@@ -6,14 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
 namespace kelvanor::core {
@@ -32,12 +31,31 @@ bool FileExists(const std::string &fileName) {
 }
 
 std::string ReadFileBytes(const std::string &fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw FileError("Cannot open", fileName, errno);
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) throw FileError("Cannot read", fileName, errno);
-  return std::move(content).str();
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw FileError("Cannot open", fileName, errno);
+  // Read straight into a string of the file's size; a file that grows meanwhile, or one whose
+  // size is not known (a pipe, a device), is read on to its end.
+  struct stat info {};
+  std::size_t expected = 0;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    expected = static_cast<std::size_t>(info.st_size);
+  std::string content(std::max<std::size_t>(expected + 1, 4096), '\0');
+  std::size_t used = 0;
+  while (true) {
+    if (used == content.size()) content.resize(content.size() * 2);
+    const ssize_t n = ::read(fd, content.data() + used, content.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      throw FileError("Cannot read", fileName, error);
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  content.resize(used);
+  return content;
 }
 
 std::vector<std::string> SplitTextLines(std::string_view content) {
@@ -244,23 +262,42 @@ void ReplacingFileWriter::Fail(int error) {
   throw FileError("Cannot write", Name, error);
 }
 
-void ReplacingFileWriter::Flush() {
+void ReplacingFileWriter::WriteOut(std::string_view bytes) {
   if (Fd < 0) throw FileError("Cannot write", Name, EBADF);
   size_t written = 0;
-  while (written < Buffer.size()) {
-    const ssize_t n = ::write(Fd, Buffer.data() + written, Buffer.size() - written);
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(Fd, bytes.data() + written, bytes.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(errno);
     }
     written += static_cast<size_t>(n);
   }
+  // The temporary file's pages start on their way to the disk now, so that the flush before
+  // the rename has little left to wait for. Only a start: errors are reported by that flush.
+  if (!TempName.empty() && !bytes.empty())
+    (void)::sync_file_range(Fd, static_cast<off_t>(Offset), static_cast<off_t>(bytes.size()),
+                            SYNC_FILE_RANGE_WRITE);
+  Offset += bytes.size();
+}
+
+void ReplacingFileWriter::Flush() {
+  WriteOut(Buffer);
   Buffer.clear();
 }
 
 void ReplacingFileWriter::Write(std::string_view bytes) {
-  Buffer.append(bytes);
-  if (Buffer.size() >= (1u << 20)) Flush();
+  constexpr std::size_t Piece = std::size_t(1) << 20;
+  if (Buffer.size() + bytes.size() < Piece) {
+    Buffer.append(bytes);
+    return;
+  }
+  // A large piece goes out as it is, after what is buffered, without being copied.
+  Flush();
+  if (bytes.size() >= Piece)
+    WriteOut(bytes);
+  else
+    Buffer.append(bytes);
 }
 
 void ReplacingFileWriter::Commit() {

@@ -2,6 +2,7 @@
 
 // Whole-file reading and safe rewriting for the program's text files.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,8 @@ void RemoveStaleRewrites(const std::string &folder);
 // which Commit() renames over fileName. Until Commit() the old file is untouched; a writer
 // destroyed without Commit() (an error, an exception on the way) removes its temporary file.
 // A name that is not a regular file (a device, a pipe) is written directly. Write and Commit
-// throw std::runtime_error naming the file and the reason.
+// throw std::runtime_error naming the file and the reason. The pieces of a temporary file are
+// sent on their way to the disk as they are written, so Commit() has little left to flush.
 class ReplacingFileWriter {
  public:
   explicit ReplacingFileWriter(const std::string &fileName);
@@ -60,6 +62,7 @@ class ReplacingFileWriter {
 
  private:
   void Flush();
+  void WriteOut(std::string_view bytes);
   void Fail(int error);
   std::string Name;      // as given, for messages
   std::string Target;    // the file replaced (links followed)
@@ -67,6 +70,7 @@ class ReplacingFileWriter {
   int Fd = -1;
   bool HadOld = false;
   unsigned OldMode = 0;
+  std::size_t Offset = 0;  // bytes written to the file so far
   std::string Buffer;
 };
 

@@ -169,6 +169,34 @@ TEST(ChartFileTest, MissingFileAndSavingByExtension) {
   }
 }
 
+// A chart of several megabytes is written in pieces while its text is produced: the file holds
+// exactly the text, pieces joined where a point line ends, and a colour above 0xFFFFFF keeps its
+// low 24 bits.
+TEST(ChartFileTest, LargeChartFileIsTheTextByteForByte) {
+  ChartModel chart;
+  chart.Kind = ChartKind::Map2D;
+  for (int s = 0; s < 3; ++s) {
+    ChartDataSeries series{SeriesKind::Point,
+                           "S" + std::to_string(s),
+                           0x102030u * unsigned(s + 1),
+                           PointerStyle::Circle,
+                           false,
+                           {}};
+    for (int i = 0; i < 40000; ++i)
+      series.Points.push_back(P(("label " + std::to_string(i)).c_str(), i * 0.37 - 5000,
+                                1.0 / (i + 1), 0,
+                                i % 3 ? std::nullopt : std::optional(0xFF00ABCDu)));
+    chart.Series.push_back(std::move(series));
+  }
+  const std::string path = Folder() + "large.KLX";
+  WriteChartFile(path, chart);
+  const std::string text = ChartFileText(chart);
+  ASSERT_GT(text.size(), 3u << 20);
+  EXPECT_TRUE(core::ReadFileBytes(path) == text);
+  EXPECT_NE(text.find("\t#00ABCD\r\n"), std::string::npos);
+  EXPECT_EQ(ReadChartFile(path).Series[2].Points[39999].Label, "label 39999");
+}
+
 }  // namespace
 }  // namespace kelvanor::cluster
 
