@@ -1,9 +1,14 @@
 #include "cluster/chart_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string_view>
 
@@ -158,12 +163,17 @@ std::string FontFields(const ChartFont &font) {
 
 // ---- reading ----
 
+// The lines of a chart file's text, held whole or read from an open file a megabyte at a time
+// (the text of the lines read so far is let go).
 class LineReader {
  public:
   LineReader(std::string_view text, const std::string &fileName) : Rest(text), File(fileName) {}
+  LineReader(int fd, const std::string &fileName) : Fd(fd), File(fileName) {}
 
-  // The next line without its end; false at the end of the text.
+  // The next line without its end; false at the end of the text. The line stays valid until the
+  // next call.
   bool Next(std::string_view &line) {
+    if (Fd >= 0) Fill();
     if (Rest.empty()) return false;
     ++Number;
     const std::size_t end = Rest.find('\n');
@@ -183,7 +193,26 @@ class LineReader {
   int Number = 0;
 
  private:
+  // Reads on until Rest holds a whole line or the rest of the file.
+  void Fill() {
+    constexpr std::size_t Piece = std::size_t(1) << 20;
+    while (!AtEnd && Rest.find('\n') == std::string_view::npos) {
+      const std::size_t kept = Rest.size();
+      if (kept > 0) std::memmove(Buffer.data(), Rest.data(), kept);
+      Buffer.resize(std::max(Buffer.size(), kept + Piece));
+      ssize_t n;
+      do n = ::read(Fd, Buffer.data() + kept, Buffer.size() - kept);
+      while (n < 0 && errno == EINTR);
+      if (n < 0) throw ChartFileError("Cannot read \"" + File + "\": " + std::strerror(errno));
+      AtEnd = n == 0;
+      Rest = std::string_view(Buffer.data(), kept + static_cast<std::size_t>(n));
+    }
+  }
+
   std::string_view Rest;
+  int Fd = -1;
+  bool AtEnd = false;
+  std::string Buffer;
   const std::string &File;
 };
 
@@ -351,8 +380,9 @@ std::string ChartFileText(const ChartModel &chart) {
   return text;
 }
 
-ChartModel ParseChartFile(std::string_view text, const std::string &fileName) {
-  LineReader reader(text, fileName);
+namespace {
+
+ChartModel Parse(LineReader &reader) {
   std::string_view line;
   if (!reader.Next(line)) reader.Fail("the file is empty, not a chart file");
   std::vector<std::string_view> fields;
@@ -454,6 +484,13 @@ ChartModel ParseChartFile(std::string_view text, const std::string &fileName) {
   return chart;
 }
 
+}  // namespace
+
+ChartModel ParseChartFile(std::string_view text, const std::string &fileName) {
+  LineReader reader(text, fileName);
+  return Parse(reader);
+}
+
 void WriteChartFile(const std::string &fileName, const ChartModel &chart) {
   // Written while it is produced, a megabyte at a time, into a temporary file that replaces the
   // old one once complete and flushed.
@@ -469,13 +506,15 @@ void WriteChartFile(const std::string &fileName, const ChartModel &chart) {
 }
 
 ChartModel ReadChartFile(const std::string &fileName) {
-  std::string bytes;
-  try {
-    bytes = core::ReadFileBytes(fileName);
-  } catch (const std::runtime_error &e) {
-    throw ChartFileError(e.what());
-  }
-  return ParseChartFile(bytes, fileName);
+  // Read a megabyte at a time: a large chart's text never sits in memory whole.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw ChartFileError("Cannot open \"" + fileName + "\": " + std::strerror(errno));
+  struct Closer {
+    int Fd;
+    ~Closer() { ::close(Fd); }
+  } closer{fd};
+  LineReader reader(fd, fileName);
+  return Parse(reader);
 }
 
 }  // namespace kelvanor::cluster

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -194,7 +195,22 @@ TEST(ChartFileTest, LargeChartFileIsTheTextByteForByte) {
   ASSERT_GT(text.size(), 3u << 20);
   EXPECT_TRUE(core::ReadFileBytes(path) == text);
   EXPECT_NE(text.find("\t#00ABCD\r\n"), std::string::npos);
-  EXPECT_EQ(ReadChartFile(path).Series[2].Points[39999].Label, "label 39999");
+  // Read back a megabyte at a time: the same chart as from the whole text, and a bad last line
+  // is named by its number.
+  EXPECT_TRUE(ReadChartFile(path) == ParseChartFile(text, path));
+  const std::size_t lines = std::size_t(std::count(text.begin(), text.end(), '\n'));
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << "Point\tA\t1\tabc\r\n";
+  }
+  try {
+    ReadChartFile(path);
+    ADD_FAILURE() << "a bad last line was accepted";
+  } catch (const ChartFileError &e) {
+    EXPECT_EQ(std::string(e.what()), "Chart file \"" + path + "\", line " +
+                                         std::to_string(lines + 1) +
+                                         ": field 3 of \"Point\" (\"abc\") is not a number.");
+  }
 }
 
 }  // namespace
