@@ -345,6 +345,8 @@ void AllKeywordsBench(const std::string &folder, uint64_t megabytes) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  // Each figure is seen as soon as it is known, also when the output goes to a file.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const uint32_t filterRecords = argc > 1 ? static_cast<uint32_t>(std::atol(argv[1])) : 1000000;
   const uint32_t saveRecords = argc > 2 ? static_cast<uint32_t>(std::atol(argv[2])) : 200000;
   const int rowsPerRecord = argc > 3 ? std::atoi(argv[3]) : 100;
