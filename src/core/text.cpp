@@ -365,6 +365,10 @@ int CompareText(std::string_view a, std::string_view b) {
   return bytes < 0 ? -1 : (bytes > 0 ? 1 : 0);
 }
 
+unsigned PrimaryWeight(char c) {
+  return T().primary[U(c)];
+}
+
 int CompareTextNoCase(std::string_view a, std::string_view b) {
   return CompareLevels(T(), a, b, false);
 }

@@ -17,6 +17,10 @@ int CompareText(std::string_view a, std::string_view b);
 // compare equal.
 int CompareTextNoCase(std::string_view a, std::string_view b);
 
+// The first level of CompareText: strings whose primary weights differ at their first differing
+// position compare as those weights do, whatever follows.
+unsigned PrimaryWeight(char c);
+
 // Upper- and lower-casing in code page 1252 (é->É, ÿ->Ÿ, œ->Œ; ß has no upper case and stays).
 char UpperChar(char c);
 char LowerChar(char c);

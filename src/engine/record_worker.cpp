@@ -1,6 +1,7 @@
 #include "engine/record_worker.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 
 #include "core/text.h"
@@ -21,6 +22,55 @@ std::size_t RowHash(int32_t item, int32_t variable, int32_t unit) {
 
 using dict::DictionaryList;
 
+// Integer collation labels of row keys. A row's key begins with its item and a TAB; the label
+// packs the primary weights (plus one) of the first characters of "item TAB", highest first,
+// with 0 past its end. Where two labels differ at a position both hold, the keys' primary
+// weights differ there first, which decides CompareText; otherwise (equal labels, or one ended)
+// the keys themselves are compared.
+class CollationLabels {
+ public:
+  CollationLabels() {
+    unsigned top = 0;
+    for (int c = 0; c < 256; ++c) top = std::max(top, core::PrimaryWeight(static_cast<char>(c)));
+    Bits = static_cast<unsigned>(std::bit_width(top + 1));
+    Chars = 64 / Bits;
+  }
+  uint64_t Of(std::string_view item) const {
+    uint64_t label = 0;
+    for (unsigned i = 0; i < Chars; ++i) {
+      uint64_t weight = 0;
+      if (i < item.size())
+        weight = core::PrimaryWeight(item[i]) + 1;
+      else if (i == item.size())
+        weight = core::PrimaryWeight('\t') + 1;
+      label |= weight << (64 - Bits * (i + 1));
+    }
+    return label;
+  }
+  // <0 or >0 as the keys compare, 0 when the labels leave it open.
+  int Compare(uint64_t a, uint64_t b) const {
+    if (a == b) return 0;
+    const unsigned shift = 64 - Bits * (static_cast<unsigned>(std::countl_zero(a ^ b)) / Bits + 1);
+    const uint64_t mask = (uint64_t(1) << Bits) - 1;
+    if ((a >> shift & mask) == 0 || (b >> shift & mask) == 0) return 0;
+    return a < b ? -1 : 1;
+  }
+
+ private:
+  unsigned Bits = 16;
+  unsigned Chars = 4;
+};
+
+const CollationLabels &Labels() {
+  static const CollationLabels labels;
+  return labels;
+}
+
+void AppendNumber(std::string &out, int64_t value) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
 }  // namespace
 
 RecordWorker::RecordWorker(const RunPlan &plan, int id)
@@ -29,6 +79,7 @@ RecordWorker::RecordWorker(const RunPlan &plan, int id)
   Cache.Clear();
   ItemIndex.Clear();
   CodedItem.assign(plan.Coded.size(), -1);
+  MarkerLabel = Labels().Of(MarkerItem);
   PendingSlots.assign(1024, -1);
 }
 
@@ -85,36 +136,70 @@ void RecordWorker::SkipWords(TextBuffer &buffer, int count) {
     if (!Scanner.NextWord(buffer).empty()) ++skipped;
 }
 
+uint32_t RecordWorker::Number(std::string_view w) {
+  bool added = false;
+  const uint32_t number = Cache.FindOrAdd(w, added);
+  if (added) Facts.emplace_back();
+  return number;
+}
+
+bool RecordWorker::PhraseMayFollow(uint32_t number, std::string_view second,
+                                   uint32_t &secondNumber) {
+  secondNumber = Number(second);
+  WordFacts &s = Facts[secondNumber];
+  if ((s.AsSecond & SecondLearnt) == 0) {
+    s.AsSecond = SecondLearnt;
+    if (P.Exclusion && M.ExclusionPatterns.WildFirstBySecond.Find(second) != nullptr)
+      s.AsSecond |= WildExclusion;
+    if (P.Inclusion && M.InclusionPatterns.WildFirstBySecond.Find(second) != nullptr)
+      s.AsSecond |= WildInclusion;
+  }
+  // A phrase beginning with a wildcard may start at any word whose next word is its second
+  // element.
+  if ((s.AsSecond & (WildExclusion | WildInclusion)) != 0) return true;
+  const WordFacts &f = Facts[number];
+  const auto among = [&](uint32_t begin, uint32_t count) {
+    const auto first = Seconds.begin() + begin;
+    return std::binary_search(first, first + count, secondNumber);
+  };
+  if ((f.Heads & ExclusionAny) != 0 ||
+      ((f.Heads & ExclusionHead) != 0 && among(f.SecondsBegin, f.ExclusionSeconds)))
+    return true;
+  return (f.Heads & InclusionAny) != 0 ||
+         ((f.Heads & InclusionHead) != 0 &&
+          among(f.SecondsBegin + f.ExclusionSeconds, f.InclusionSeconds));
+}
+
 void RecordWorker::ScanText(std::string &text) {
   // Scanned from the buffer the field was read into.
   Scanner.PrepareInPlace(text);
   const bool exclusion = P.Exclusion;
   const bool inclusion = P.Inclusion;
   TextBuffer buffer(text);
+  PeekData = nullptr;
   while (!buffer.Empty()) {
     const std::string_view w = Scanner.NextWord(buffer);
     if (w.empty()) continue;
     ++Scanner.State.WordNo;
     ++WordsInRecord;
-    bool added = false;
-    const uint32_t known = Cache.FindOrAdd(w, added);
-    if (added) Facts.emplace_back();
-    if (!Facts[known].Learnt) Learn(Facts[known], w);
-    // A phrase beginning with a wildcard may start at any word, but only when the next word is
-    // its second element: one look-up of the next word decides whether the full path is needed.
-    bool wildNext = false, wildNextExclusion = false;
-    if (P.WildFirstPhrases) {
+    // The word read ahead by the previous word's phrase check keeps its number.
+    const uint32_t known = w.data() == PeekData && w.size() == PeekSize ? PeekNumber : Number(w);
+    PeekData = nullptr;
+    if (!Facts[known].Learnt) Learn(known, w);
+    // A word that begins a phrase (or any word, while phrases begin with a wildcard) takes the
+    // full lookups only when the next word may continue one of them.
+    bool full = !Facts[known].Known;
+    if (!full && (Facts[known].Heads != 0 || P.WildFirstPhrases)) {
       LookAhead next = Scanner.StartLookAhead(buffer);
       const std::string_view second = Scanner.PeekNonEmptyWord(next);
       if (!second.empty()) {
-        wildNextExclusion =
-            exclusion && M.ExclusionPatterns.WildFirstBySecond.Find(second) != nullptr;
-        wildNext = wildNextExclusion ||
-                   (inclusion && M.InclusionPatterns.WildFirstBySecond.Find(second) != nullptr);
+        full = PhraseMayFollow(known, second, PeekNumber);
+        PeekData = second.data();
+        PeekSize = second.size();
       }
     }
-    if (Facts[known].Known && !wildNext && CountKnownWord(Facts[known], w)) continue;
-    const bool notExcluded = Facts[known].NotExcluded && !wildNextExclusion;
+    if (!full && CountKnownWord(Facts[known], w)) continue;
+    const bool notExcluded = !full && Facts[known].NotExcluded;
     LookAhead ahead;
     const LookAhead *aheadPtr = nullptr;
     if (P.Phrases) {
@@ -125,6 +210,7 @@ void RecordWorker::ScanText(std::string &text) {
     if (exclusion && !notExcluded &&
         dict::Lookup(M, Lk, DictionaryList::Exclusion, w, Scanner, aheadPtr, false) >= 0) {
       ++Excluded;
+      if (Lk.PhraseLength > 1) PeekData = nullptr;
       SkipWords(buffer, Lk.PhraseLength - 1);
       Lk.OverlapHits.clear();
       continue;
@@ -139,6 +225,7 @@ void RecordWorker::ScanText(std::string &text) {
         const CodedEntry &entry = P.Coded[static_cast<std::size_t>(coded)];
         item = entry.Category;
         weight = entry.Weight;
+        if (Lk.PhraseLength > 1) PeekData = nullptr;
         SkipWords(buffer, Lk.PhraseLength - 1);
         // An excluded category drops its further categories too.
         catExcluded = entry.CategoryExcluded;
@@ -159,38 +246,72 @@ void RecordWorker::ScanText(std::string &text) {
   }
 }
 
-void RecordWorker::Learn(WordFacts &f, std::string_view w) {
-  f.Learnt = true;
+uint32_t RecordWorker::LearnSeconds(const dict::PatternList &patterns, int group) {
+  const std::size_t begin = Seconds.size();
+  const std::size_t g = static_cast<std::size_t>(group);
+  for (int k = patterns.GroupBegin[g]; k < patterns.GroupBegin[g + 1]; ++k) {
+    const std::vector<int> &list =
+        patterns.SecondLists[std::size_t(patterns.SecondListOf[std::size_t(k)])];
+    Seconds.push_back(Number(patterns.Patterns[std::size_t(list.front())].Elements[1]));
+  }
+  std::sort(Seconds.begin() + static_cast<std::ptrdiff_t>(begin), Seconds.end());
+  return static_cast<uint32_t>(Seconds.size() - begin);
+}
+
+void RecordWorker::Learn(uint32_t number, std::string_view w) {
+  Facts[number].Learnt = true;
   const bool exclusion = P.Exclusion;
   const bool inclusion = P.Inclusion;
-  // Only a word that could begin a phrase of a list needs the text that follows it.
-  const auto mayBeginPhrase = [&](bool active, bool hasPhrases, const dict::ExactIndex &index,
-                                  const dict::PatternList &patterns) {
-    if (!active || !hasPhrases) return false;
-    // Phrases that begin with a wildcard are found through the next word (ScanText); only those
-    // whose second element has a wildcard too make every word read ahead.
-    if (!patterns.PhraseWildBoth.empty()) return true;
+  // The phrases the word may begin, with the second elements that can continue them.
+  uint8_t heads = 0;
+  const uint32_t secondsBegin = static_cast<uint32_t>(Seconds.size());
+  uint32_t exclusionSeconds = 0, inclusionSeconds = 0;
+  bool everyWordFull = false;
+  const auto headOf = [&](bool active, bool hasPhrases, const dict::ExactIndex &index,
+                          const dict::PatternList &patterns, uint8_t head, uint8_t any,
+                          uint32_t &seconds) {
+    if (!active || !hasPhrases) return;
+    // Phrases whose first and second elements both have wildcards may start at any word
+    // before any word.
+    if (!patterns.PhraseWildBoth.empty()) everyWordFull = true;
     const dict::WordIndex::Entry *entry = index.Words.Find(w);
-    return entry != nullptr && entry->PhraseGroup >= 0;
+    if (entry == nullptr || entry->PhraseGroup < 0) return;
+    heads |= head;
+    if (entry->WildSecond)
+      heads |= any;
+    else
+      seconds = LearnSeconds(patterns, entry->PhraseGroup);
   };
-  if (mayBeginPhrase(exclusion, M.HasExclusionPhrases, M.ExclusionIndex, M.ExclusionPatterns))
-    return;
-  // The overlap hits are empty between words.
+  headOf(exclusion, M.HasExclusionPhrases, M.ExclusionIndex, M.ExclusionPatterns, ExclusionHead,
+         ExclusionAny, exclusionSeconds);
+  headOf(inclusion, M.HasInclusionPhrases, M.InclusionIndex, M.InclusionPatterns, InclusionHead,
+         InclusionAny, inclusionSeconds);
+  // LearnSeconds may have grown Facts.
+  WordFacts &f = Facts[number];
+  f.Heads = heads;
+  f.SecondsBegin = secondsBegin;
+  f.ExclusionSeconds = exclusionSeconds;
+  f.InclusionSeconds = inclusionSeconds;
+  if (everyWordFull) return;
+  // The results as a word of its own; the overlap hits are empty between words.
   f.Excluded =
       exclusion && dict::Lookup(M, Lk, DictionaryList::Exclusion, w, Scanner, nullptr, false) >= 0;
   f.NotExcluded = !f.Excluded;
   Lk.OverlapHits.clear();
   Lk.PhraseLength = 1;
-  // An excluded word is never looked up in the inclusion dictionary, whatever phrases it begins
-  // there.
+  // An excluded word is never looked up in the inclusion dictionary.
   if (f.Excluded) {
     f.Known = true;
     return;
   }
-  if (mayBeginPhrase(inclusion, M.HasInclusionPhrases, M.InclusionIndex, M.InclusionPatterns))
-    return;
   if (inclusion) {
-    f.Coded = dict::Lookup(M, Lk, DictionaryList::Inclusion, w, Scanner, nullptr, true);
+    // A word coded through a pattern is noted when it is first coded (CountKnownWord), not here:
+    // its first occurrence may yet be excluded as part of a phrase.
+    f.Coded = dict::Lookup(M, Lk, DictionaryList::Inclusion, w, Scanner, nullptr, false);
+    if (f.Coded >= 0) {
+      const dict::WordIndex::Entry *exact = M.InclusionIndex.Words.Find(w);
+      f.NotePending = exact == nullptr || exact->First < 0;
+    }
     const std::vector<int> &hits = Lk.OverlapHits;
     for (std::size_t k = 0; k < hits.size(); ++k)
       if (hits[k] != f.Coded + 1 + static_cast<int>(k)) {
@@ -213,6 +334,13 @@ bool RecordWorker::CountKnownWord(WordFacts &f, std::string_view w) {
     const CodedEntry &entry = P.Coded[static_cast<std::size_t>(f.Coded)];
     // An excluded category takes the full path, which also drops its overlaps.
     if (entry.CategoryExcluded) return false;
+    if (f.NotePending) {
+      // Noted as the lookup of its first coding would have.
+      f.NotePending = false;
+      dict::Lookup(M, Lk, DictionaryList::Inclusion, w, Scanner, nullptr, true);
+      Lk.OverlapHits.clear();
+      Lk.PhraseLength = 1;
+    }
     ++Changed;
     RecordWord(entry.Category, entry.Weight, false, f.Coded);
     if (P.AllowOverlaps)
@@ -264,6 +392,7 @@ int32_t RecordWorker::ItemOf(std::string_view text) {
     local.Included = P.AddAllWords || P.IncludedNames.Find(text) != nullptr;
     Items.push_back(local);
     ItemTexts.emplace_back(text);
+    ItemLabels.push_back(Labels().Of(text));
     Out->NewItems.push_back({std::string(text), local.Included});
   }
   return static_cast<int32_t>(item);
@@ -314,6 +443,34 @@ void RecordWorker::AddRow(int32_t item, int32_t unit, int64_t weight) {
   Pending.push_back({item, Variable, unit, weight});
 }
 
+void RecordWorker::AppendKey(std::string &out, const PendingRow &row, const RecordInput &input,
+                             bool withItem) const {
+  out.clear();
+  if (withItem) {
+    out += row.Item == RecordRowList::MarkerId ? std::string_view(MarkerItem)
+                                               : std::string_view(ItemText(row.Item));
+    out += '\t';
+    AppendNumber(out, input.RecordNumber);
+    out += input.CrossText;
+  }
+  if (P.TextCount > 1) {
+    out += '\t';
+    AppendNumber(out, row.Variable);
+  }
+  if (row.Item != RecordRowList::MarkerId) {
+    out += '\t';
+    AppendNumber(out, row.Unit);
+  }
+}
+
+int RecordWorker::CompareKeys(const PendingRow &a, const PendingRow &b, const RecordInput &input) {
+  // Rows of one item share "item TAB record cross values": the rest decides alone.
+  const bool sameItem = a.Item == b.Item;
+  AppendKey(KeyA, a, input, !sameItem);
+  AppendKey(KeyB, b, input, !sameItem);
+  return core::CompareText(KeyA, KeyB);
+}
+
 void RecordWorker::FinishRecord(const RecordInput &input) {
   Chunk &out = *Out;
   RecordOutput record;
@@ -325,34 +482,22 @@ void RecordWorker::FinishRecord(const RecordInput &input) {
   // The marker was the record's first row.
   Pending[0].Frequency = WordsInRecord;
   if (P.KeepRows) {
-    // The rows go out in the order of their key texts, as a sorted list would hold them.
-    KeyText.clear();
-    KeyEnds.clear();
-    char digits[16];
-    for (const PendingRow &row : Pending) {
-      KeyText += row.Item == RecordRowList::MarkerId ? std::string_view(MarkerItem)
-                                                     : std::string_view(ItemText(row.Item));
-      KeyText += '\t';
-      KeyText.append(digits, std::to_chars(digits, digits + sizeof digits, input.RecordNumber).ptr);
-      KeyText += input.CrossText;
-      if (P.TextCount > 1) {
-        KeyText += '\t';
-        KeyText.append(digits, std::to_chars(digits, digits + sizeof digits, row.Variable).ptr);
-      }
-      if (row.Item != RecordRowList::MarkerId) {
-        KeyText += '\t';
-        KeyText.append(digits, std::to_chars(digits, digits + sizeof digits, row.Unit).ptr);
-      }
-      KeyEnds.push_back(static_cast<uint32_t>(KeyText.size()));
+    // The rows go out in the order of their key texts, as a sorted list would hold them: by
+    // the items' collation labels, and by the keys where those leave the order open.
+    RowLabels.resize(Pending.size());
+    for (std::size_t r = 0; r < Pending.size(); ++r) {
+      const int32_t item = Pending[r].Item;
+      RowLabels[r] = item == RecordRowList::MarkerId ? MarkerLabel
+                                                     : ItemLabels[static_cast<std::size_t>(item)];
     }
-    const auto keyOf = [this](int r) {
-      const uint32_t begin = r == 0 ? 0 : KeyEnds[std::size_t(r) - 1];
-      return std::string_view(KeyText).substr(begin, KeyEnds[std::size_t(r)] - begin);
-    };
     Order.resize(Pending.size());
     for (std::size_t r = 0; r < Order.size(); ++r) Order[r] = static_cast<int>(r);
-    std::sort(Order.begin(), Order.end(),
-              [&](int a, int b) { return core::CompareText(keyOf(a), keyOf(b)) < 0; });
+    const CollationLabels &labels = Labels();
+    std::sort(Order.begin(), Order.end(), [&](int a, int b) {
+      const int d = labels.Compare(RowLabels[std::size_t(a)], RowLabels[std::size_t(b)]);
+      if (d != 0) return d < 0;
+      return CompareKeys(Pending[std::size_t(a)], Pending[std::size_t(b)], input) < 0;
+    });
     for (int r : Order) {
       const PendingRow &row = Pending[std::size_t(r)];
       if (row.Frequency < INT32_MIN || row.Frequency > INT32_MAX)

@@ -127,15 +127,29 @@ class RecordWorker {
   void Process(Chunk &chunk, const std::atomic<bool> &stop);
 
  private:
+  // What the worker learnt of a distinct word (by its number in Cache), once.
   struct WordFacts {
     bool Learnt = false;
     bool Known = false;        // false: the word goes through the full lookups every time
-    bool Excluded = false;     // in the exclusion list
-    bool NotExcluded = false;  // known not to be in the exclusion list, whatever follows it
-    int Coded = -1;            // inclusion entry, -1 when uncoded
-    int OverlapCount = 0;      // further equal entries Coded + 1 .. Coded + OverlapCount
-    int32_t Item = -1;         // uncoded: the item it counts as, -1 until met
+    bool Excluded = false;     // in the exclusion list as a word of its own
+    bool NotExcluded = false;  // not in the exclusion list as a word of its own
+    bool NotePending = false;  // coded through a pattern: noted at its first coding
+    // The phrases it may begin: bit ExclusionHead / InclusionHead; with the Any bit, every next
+    // word may continue one (a second element with a wildcard), otherwise only the words whose
+    // numbers are in Seconds[SecondsBegin ..) (ExclusionSeconds of them, then InclusionSeconds).
+    uint8_t Heads = 0;
+    // As the next word of another: learnt (bit SecondLearnt), and the second element of a phrase
+    // beginning with a wildcard in the exclusion (WildExclusion) or inclusion list.
+    uint8_t AsSecond = 0;
+    int Coded = -1;        // inclusion entry, -1 when uncoded
+    int OverlapCount = 0;  // further equal entries Coded + 1 .. Coded + OverlapCount
+    int32_t Item = -1;     // uncoded: the item it counts as, -1 until met
+    uint32_t SecondsBegin = 0;
+    uint32_t ExclusionSeconds = 0;
+    uint32_t InclusionSeconds = 0;
   };
+  static constexpr uint8_t ExclusionHead = 1, ExclusionAny = 2, InclusionHead = 4, InclusionAny = 8;
+  static constexpr uint8_t SecondLearnt = 1, WildExclusion = 2, WildInclusion = 4;
   struct LocalItem {
     bool Included = false;
     uint32_t Stamp = 0;  // the record it was last counted in
@@ -151,7 +165,10 @@ class RecordWorker {
   void CountRecord(RecordInput &input);
   void ScanText(std::string &text);
   void SkipWords(TextBuffer &buffer, int count);
-  void Learn(WordFacts &facts, std::string_view w);
+  uint32_t Number(std::string_view w);
+  void Learn(uint32_t number, std::string_view w);
+  uint32_t LearnSeconds(const dict::PatternList &patterns, int group);
+  bool PhraseMayFollow(uint32_t number, std::string_view second, uint32_t &secondNumber);
   bool CountKnownWord(WordFacts &facts, std::string_view w);
   void RecordWord(std::string_view w, int32_t weight, bool catExcluded, int coded);
   int32_t ItemOf(std::string_view text);
@@ -160,6 +177,9 @@ class RecordWorker {
   void AddRow(int32_t item, int32_t unit, int64_t weight);
   int32_t UnitNumber() const;
   void FinishRecord(const RecordInput &input);
+  void AppendKey(std::string &out, const PendingRow &row, const RecordInput &input,
+                 bool withItem) const;
+  int CompareKeys(const PendingRow &a, const PendingRow &b, const RecordInput &input);
   const std::string &ItemText(int32_t item) const;
 
   const RunPlan &P;
@@ -170,9 +190,16 @@ class RecordWorker {
 
   WordCache Cache;
   std::vector<WordFacts> Facts;
+  std::vector<uint32_t> Seconds;  // the second elements of the words' phrases, by word number
+  // The next word read ahead by a phrase check, and its number: the scan reuses it.
+  const char *PeekData = nullptr;
+  std::size_t PeekSize = 0;
+  uint32_t PeekNumber = 0;
   WordCache ItemIndex;  // item text -> item number
   std::vector<LocalItem> Items;
   std::vector<std::string> ItemTexts;
+  std::vector<uint64_t> ItemLabels;  // the items' collation labels
+  uint64_t MarkerLabel = 0;
   std::vector<int32_t> CodedItem;  // by inclusion entry: the item of its category, -1 until met
   std::string Renamed;
 
@@ -186,8 +213,8 @@ class RecordWorker {
   std::vector<PendingRow> Pending;
   std::vector<int32_t> PendingSlots;  // open addressing over Pending, -1 = empty
   std::vector<uint32_t> UsedSlots;
-  std::string KeyText;
-  std::vector<uint32_t> KeyEnds;
+  std::vector<uint64_t> RowLabels;
+  std::string KeyA, KeyB;
   std::vector<int> Order;
 };
 
