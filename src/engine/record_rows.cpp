@@ -1,7 +1,10 @@
 #include "engine/record_rows.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "engine/engine_lists.h"
@@ -18,10 +21,83 @@ void AppendNumber(std::string &out, int64_t value) {
 
 }  // namespace
 
+void RecordRowList::FreeBlock::operator()(RowData *block) const {
+  std::free(block);
+}
+
+RecordRowList::Block RecordRowList::NewBlock() {
+  // Aligned to a huge page so that the kernel can back the block with whole ones.
+  constexpr std::size_t hugePage = std::size_t(2) << 20;
+  void *memory = std::aligned_alloc(hugePage, BlockBytes);
+  if (memory == nullptr) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  // Fewer page faults and TLB misses while millions of rows are written; where the kernel does
+  // not offer huge pages this does nothing.
+  (void)madvise(memory, BlockBytes, MADV_HUGEPAGE);
+#endif
+  return Block(static_cast<RowData *>(memory));
+}
+
+RecordRowList::Wide RecordRowList::Row(int index) const {
+  const std::size_t i = static_cast<std::size_t>(index);
+  if (index < 0 || i >= Size)
+    throw std::out_of_range("RecordRowList: no row " + std::to_string(index));
+  const RowData &row = Blocks[i / BlockRows][i % BlockRows];
+  if (row.ItemVariable == Escaped) return WideRows[static_cast<std::size_t>(row.Unit)];
+  return {static_cast<int32_t>(row.ItemVariable & 0xFFFFFF) - 1, row.Unit, row.Frequency,
+          row.InsertionOrder, static_cast<int32_t>(row.ItemVariable >> 24) + 1};
+}
+
+std::size_t RecordRowList::SpanOf(std::size_t row) const {
+  // Readers mostly go through the rows in order: the span of the last row asked for (in this
+  // thread) is tried first.
+  thread_local const RecordRowList *lastList = nullptr;
+  thread_local std::size_t lastSpan = 0;
+  const auto holds = [&](std::size_t s) {
+    return s < Spans.size() && Spans[s].FirstRow <= row &&
+           (s + 1 == Spans.size() || row < Spans[s + 1].FirstRow);
+  };
+  if (lastList == this) {
+    if (holds(lastSpan)) return lastSpan;
+    if (holds(lastSpan + 1)) return ++lastSpan;
+  }
+  // The last span beginning at or before the row (records left without rows begin where the
+  // next one does).
+  const auto it =
+      std::upper_bound(Spans.begin(), Spans.end(), row,
+                       [](std::size_t r, const RecordSpan &s) { return r < s.FirstRow; });
+  if (it == Spans.begin()) throw std::logic_error("RecordRowList: a row before any record");
+  lastList = this;
+  lastSpan = static_cast<std::size_t>(it - Spans.begin()) - 1;
+  return lastSpan;
+}
+
+const RecordRowList::Part &RecordRowList::PartOf(int index) const {
+  const Wide row = Row(index);
+  const RecordSpan &span = Spans[SpanOf(static_cast<std::size_t>(index))];
+  return Parts[span.FirstPart + static_cast<uint32_t>(std::max(row.Variable, 1) - 1)];
+}
+
+void RecordRowList::Compact(const std::vector<bool> &dropped) {
+  std::size_t out = 0, span = 0;
+  for (std::size_t i = 0; i < Size; ++i) {
+    for (; span < Spans.size() && Spans[span].FirstRow <= i; ++span) Spans[span].FirstRow = out;
+    if (!dropped[i]) {
+      At(out) = At(i);
+      ++out;
+    }
+  }
+  for (; span < Spans.size(); ++span) Spans[span].FirstRow = out;
+  Size = out;
+  Blocks.resize((Size + BlockRows - 1) / BlockRows);
+}
+
 void RecordRowList::ClearAll() {
   Blocks.clear();
   Blocks.shrink_to_fit();
   Size = 0;
+  WideRows = {};
+  Spans = {};
   Parts = {};
   CrossText = {};
   Items = {};
@@ -34,8 +110,8 @@ std::string_view RecordRowList::Item(int index) const {
 }
 
 std::string RecordRowList::Strings(int index) const {
-  const RowData &row = Row(index);
-  const Part &part = Parts[row.Part];
+  const Wide row = Row(index);
+  const Part &part = PartOf(index);
   std::string key(Item(index));
   key += '\t';
   AppendNumber(key, part.RecordNumber);
@@ -52,11 +128,11 @@ std::string RecordRowList::Strings(int index) const {
 }
 
 core::WordCounts RecordRowList::Counts(int index) const {
-  const RowData &row = Row(index);
+  const Wide row = Row(index);
   core::WordCounts counts;
   counts.Frequency = row.Frequency;
   counts.RecordOccurrence = 1;
-  counts.LastRecord = static_cast<int32_t>(Parts[row.Part].RecordNumber);
+  counts.LastRecord = static_cast<int32_t>(PartOf(index).RecordNumber);
   counts.InsertionOrder = row.InsertionOrder;
   return counts;
 }
@@ -79,7 +155,7 @@ void RecordRowList::BeginRecord(uint32_t recordNumber, std::string_view crossVal
     throw std::length_error("Too many per-record rows for memory; use the disk working space");
   const uint32_t offset = static_cast<uint32_t>(CrossText.size());
   CrossText.append(crossValues);
-  FirstPart = static_cast<uint32_t>(Parts.size());
+  Spans.push_back({Size, static_cast<uint32_t>(Parts.size())});
   // One part per text variable; they share the record's cross values.
   for (int v = 1; v <= std::max(textVariables, 1); ++v)
     Parts.push_back({recordNumber, offset, static_cast<uint32_t>(crossValues.size()),
@@ -88,10 +164,21 @@ void RecordRowList::BeginRecord(uint32_t recordNumber, std::string_view crossVal
 
 void RecordRowList::Append(int32_t item, int variable, int32_t unit, int32_t frequency,
                            int32_t insertionOrder) {
-  if (Size == Blocks.size() * BlockRows)
-    Blocks.push_back(std::make_unique_for_overwrite<RowData[]>(BlockRows));
-  At(Size++) = {item, unit, frequency, insertionOrder,
-                FirstPart + static_cast<uint32_t>(std::max(variable, 1) - 1)};
+  if (Spans.empty()) throw std::logic_error("RecordRowList: a row before any record");
+  if (Size == Blocks.size() * BlockRows) Blocks.push_back(NewBlock());
+  variable = std::max(variable, 1);
+  const bool fits = item >= MarkerId && item < 0xFFFFFE && variable <= 256 &&
+                    frequency >= INT16_MIN && frequency <= INT16_MAX && insertionOrder >= 0 &&
+                    insertionOrder <= UINT16_MAX;
+  if (fits) {
+    At(Size++) = {static_cast<uint32_t>(item + 1) | static_cast<uint32_t>(variable - 1) << 24, unit,
+                  static_cast<int16_t>(frequency), static_cast<uint16_t>(insertionOrder)};
+    return;
+  }
+  if (WideRows.size() >= static_cast<std::size_t>(INT32_MAX))
+    throw std::length_error("Too many per-record rows for memory; use the disk working space");
+  At(Size++) = {Escaped, static_cast<int32_t>(WideRows.size()), 0, 0};
+  WideRows.push_back({item, unit, frequency, insertionOrder, variable});
 }
 
 }  // namespace kelvanor::engine

@@ -5,9 +5,10 @@
 //
 // A row's key is "item TAB record number {TAB cross value} [TAB text variable] TAB unit" (the
 // marker row "!!!!!!" + the same suffix for text variable 1, without the unit). Millions of rows
-// share a few thousand items and one suffix per record, so a row is held as five integers (item,
-// unit, frequency, creation order, record part) and its key text is built when asked for: about
-// 20 bytes a row instead of a list entry with its own key string and counter record.
+// share a few thousand items and one suffix per record, so a row is held as 12 bytes (item and text
+// variable, unit, frequency and creation order), its record is found from where each record's
+// rows begin, and its key text is built when asked for. A row whose numbers do not fit those
+// widths is held whole beside the others.
 
 #include <algorithm>
 #include <cstdint>
@@ -66,42 +67,62 @@ class RecordRowList {
   // Drops the rows for which drop(index) is true, keeping the order of the others.
   template <class Drop>
   void RemoveIf(Drop drop) {
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < Size; ++i)
-      if (!drop(static_cast<int>(i))) At(out++) = At(i);
-    Size = out;
-    Blocks.resize((Size + BlockRows - 1) / BlockRows);
+    std::vector<bool> dropped(Size);
+    for (std::size_t i = 0; i < Size; ++i) dropped[i] = drop(static_cast<int>(i));
+    Compact(dropped);
   }
 
  private:
-  struct RowData {
+  // A row as appended.
+  struct Wide {
     int32_t Item;
     int32_t Unit;
     int32_t Frequency;
     int32_t InsertionOrder;
-    uint32_t Part;  // the record's part for the row's text variable
+    int32_t Variable;
   };
+  // A row as held: the item + 1 (0 for the marker) in the low 24 bits of ItemVariable and the
+  // text variable - 1 in the high 8; all ones: the row is WideRows[Unit].
+  struct RowData {
+    uint32_t ItemVariable;
+    int32_t Unit;
+    int16_t Frequency;
+    uint16_t InsertionOrder;
+  };
+  static_assert(sizeof(RowData) == 12);
+  static constexpr uint32_t Escaped = UINT32_MAX;
   struct Part {
     uint32_t RecordNumber;
     uint32_t CrossOffset;  // in CrossText
     uint32_t CrossLength;
     int32_t Variable;  // 0 when the key holds no variable number
   };
+  // Where a record's rows begin, and its part for text variable 1.
+  struct RecordSpan {
+    std::size_t FirstRow;
+    uint32_t FirstPart;
+  };
   // The rows sit in blocks of a fixed size: growing never copies the rows already held, so the
   // memory peaks at the rows themselves rather than at twice their size during a reallocation.
-  static constexpr std::size_t BlockRows = std::size_t(1) << 16;
-  RowData &At(std::size_t i) { return Blocks[i / BlockRows][i % BlockRows]; }
-  const RowData &Row(int index) const {
-    const std::size_t i = static_cast<std::size_t>(index);
-    if (index < 0 || i >= Size)
-      throw std::out_of_range("RecordRowList: no row " + std::to_string(index));
-    return Blocks[i / BlockRows][i % BlockRows];
-  }
-  const Part &PartOf(int index) const { return Parts[Row(index).Part]; }
+  // A block is a whole number of huge pages (offered to the kernel as such).
+  static constexpr std::size_t BlockBytes = std::size_t(4) << 20;
+  static constexpr std::size_t BlockRows = BlockBytes / sizeof(RowData);
+  struct FreeBlock {
+    void operator()(RowData *block) const;
+  };
+  using Block = std::unique_ptr<RowData[], FreeBlock>;
+  static Block NewBlock();
 
-  std::vector<std::unique_ptr<RowData[]>> Blocks;
+  RowData &At(std::size_t i) { return Blocks[i / BlockRows][i % BlockRows]; }
+  Wide Row(int index) const;
+  std::size_t SpanOf(std::size_t row) const;
+  const Part &PartOf(int index) const;
+  void Compact(const std::vector<bool> &dropped);
+
+  std::vector<Block> Blocks;
   std::size_t Size = 0;
-  uint32_t FirstPart = 0;  // the current record's part for text variable 1
+  std::vector<Wide> WideRows;
+  std::vector<RecordSpan> Spans;
   std::vector<Part> Parts;
   std::string CrossText;
   std::vector<std::string> Items;
