@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "counting_fixture.h"
 #include "engine/work_table.h"
 
@@ -373,6 +374,57 @@ TEST_F(CountingRunTest, PhrasesBeginningWithAWildcardMatchAfterAnyWord) {
   ASSERT_EQ(Count(), RunOutcome::Completed);
   EXPECT_EQ(Counted(), (Counts{{"CAT", {1, 1}}, {"DOG", {1, 1}}}));
   EXPECT_EQ(Session.Engine.Totals.ExcludedWords, 2);
+}
+
+// A word that begins phrases counts as a word of its own unless the next word continues one of
+// them: after a word that is no phrase's second element, after itself, at the end of the text, and
+// beside an exclusion phrase.
+TEST_F(CountingRunTest, PhraseStartingWordsCountAloneUnlessTheNextWordContinuesAPhrase) {
+  struct Case {
+    std::string Text;
+    Counts Expected;
+    int TotalWords;
+    int Excluded;
+  };
+  const std::vector<Case> cases = {
+      {"new york new car new of course new",
+       {{"CITY", {1, 1}}, {"AGE", {3, 1}}, {"CAR", {1, 1}}},
+       6,
+       1},
+      {"new new york new", {{"CITY", {1, 1}}, {"AGE", {2, 1}}}, 3, 0},
+      {"of new of course york", {{"AGE", {1, 1}}, {"YORK", {1, 1}}}, 4, 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    MakeTable({{c.Text}});
+    UseDictionary({"CITY", "\tNEW_YORK (1)", "AGE", "\tNEW (1)"});
+    UseExclusion({"OF_COURSE", "OF"});
+    ASSERT_EQ(Count(), RunOutcome::Completed);
+    EXPECT_EQ(Counted(), c.Expected);
+    EXPECT_EQ(Session.Engine.Totals.TotalWords, c.TotalWords);
+    EXPECT_EQ(Session.Engine.Totals.ExcludedWords, c.Excluded);
+  }
+}
+
+// Each record's rows are in the order of their key texts, also where items share a long
+// beginning, differ only by accents or by one being the other's beginning, and where units
+// ("10" before "9") only sort as text.
+TEST_F(CountingRunTest, EachRecordsRowsFollowTheOrderOfTheirKeys) {
+  MakeTable({{"abcdefghij abcdefghik abc abcd ab 1 e \xE9 \xE8 ee e_ x1 x10 x9 x2 x11 abcd"},
+             {"z y x w v u t s r q p o n m l k j i h g f e d c b a zz"}});
+  Options.OccIndicator = 4;  // the word's number: units 1 to 27
+  ASSERT_EQ(Count(), RunOutcome::Completed);
+  const RecordRowList &rows = Session.Engine.RecordRows;
+  ASSERT_GT(rows.Count(), 40);
+  int markers = 0;
+  for (int i = 0; i < rows.Count(); ++i) {
+    if (rows.IsMarker(i)) {
+      ++markers;
+      continue;
+    }
+    EXPECT_LT(core::CompareText(rows[i - 1], rows[i]), 0) << rows[i - 1] << " / " << rows[i];
+  }
+  EXPECT_EQ(markers, 2);
 }
 
 }  // namespace
