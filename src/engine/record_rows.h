@@ -104,7 +104,7 @@ class RecordRowList {
   };
   // The rows sit in blocks of a fixed size: growing never copies the rows already held, so the
   // memory peaks at the rows themselves rather than at twice their size during a reallocation.
-  // A block is a whole number of huge pages (offered to the kernel as such).
+  // A block is a whole number of huge pages.
   static constexpr std::size_t BlockBytes = std::size_t(4) << 20;
   static constexpr std::size_t BlockRows = BlockBytes / sizeof(RowData);
   struct FreeBlock {
