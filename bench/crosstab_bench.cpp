@@ -5,13 +5,16 @@
 // the crosstab adds, the widths and first screen of the grid, the disk working space on a part of
 // the rows, and as a comparison the sort of 1,000,000 rows by their key text.
 //
-// KELVANOR_BENCH_RECORDS changes the number of records (default 1,000,000).
+// KELVANOR_BENCH_RECORDS changes the number of records (default 1,000,000);
+// KELVANOR_BENCH_DISK_RECORDS the records of the disk working space's run (default a tenth of
+// them; "all" for every record: a work table of some GB in the temporary folder).
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -41,6 +44,45 @@ namespace {
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
+
+// The process's resident and peak resident memory (bytes) from /proc/self/status.
+double StatusBytes(const char *key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(key) + ":";
+  while (std::getline(status, line))
+    if (line.rfind(prefix, 0) == 0)
+      return std::strtod(line.c_str() + prefix.size(), nullptr) * 1024;
+  return 0;
+}
+// Sets the peak back to the current resident size (Linux: "5" to clear_refs).
+bool ResetPeak() {
+  std::ofstream refs("/proc/self/clear_refs");
+  refs << "5";
+  refs.flush();
+  return bool(refs);
+}
+
+std::string LoadAverage() {
+  std::ifstream loadavg("/proc/loadavg");
+  std::string load;
+  std::getline(loadavg, load);
+  return load.substr(0, load.find(' ', load.find(' ', load.find(' ') + 1) + 1));
+}
+
+double MatrixBytes(const core::RealMatrix &m) {
+  return double(m.Rows()) * (double(m.Columns()) * sizeof(double) + sizeof(std::vector<double>));
+}
+
+// The memory a build adds at its peak besides the new CrossCounts: the process's peak resident
+// size during the build less its resident size before it.
+struct PeakProbe {
+  bool Works = ResetPeak();
+  double Before = StatusBytes("VmRSS");
+  double AddedBesides(const core::RealMatrix &counts) const {
+    return StatusBytes("VmHWM") - Before - MatrixBytes(counts);
+  }
+};
 
 double Build(app::Session &session, app::Options &options, int crossWith, int kelvanor) {
   app::ScriptedUserInterface ui;
@@ -133,10 +175,7 @@ int main() {
   app::Options options;
   // The machine's load, printed beside the figures it bends.
   {
-    std::ifstream loadavg("/proc/loadavg");
-    std::string load;
-    std::getline(loadavg, load);
-    std::printf("load average at start: %s; %u cores\n", load.c_str(),
+    std::printf("load average at start: %s; %u cores\n", LoadAverage().c_str(),
                 std::thread::hardware_concurrency());
   }
 
@@ -146,21 +185,58 @@ int main() {
               static_cast<unsigned long long>(data.Rows), Seconds(start));
   const double perRow = 1e9 / double(data.Rows);
 
+  double firstPeak = -1, rebuildPeak = -1;
+  PeakProbe probe;
   double t = Build(session, options, 2, stats::TabulateFrequency);
-  std::printf("Columns + counting pass, 20 values:     %6.2f s  (%.0f ns a row; target 3 s)\n", t,
-              t * perRow);
+  if (probe.Works) firstPeak = probe.AddedBesides(session.Crosstab.CrossCounts);
+  std::printf(
+      "Columns + counting pass, 20 values:     %6.2f s  (%.0f ns a row; target 3 s; load %s)\n", t,
+      t * perRow, LoadAverage().c_str());
+  const double shownGroups = double(session.Crosstab.Rows.MemoryBytes());
+  probe = PeakProbe();
+  // (The shown table's CrossCounts is replaced by the new one: it counts as the new one's.)
   t = Build(session, options, 3, stats::TabulateFrequency);
-  std::printf("Columns + counting pass, 5,000 values:  %6.2f s  (%.0f ns a row; target 3 s)\n", t,
-              t * perRow);
+  if (probe.Works) rebuildPeak = probe.AddedBesides(session.Crosstab.CrossCounts) + shownGroups;
+  std::printf(
+      "Columns + counting pass, 5,000 values:  %6.2f s  (%.0f ns a row; target 3 s; load %s)\n", t,
+      t * perRow, LoadAverage().c_str());
   {
-    // The memory the crosstab adds besides CrossCounts.
+    // The memory the crosstab adds besides CrossCounts, part by part, for the table by V5000.
     const stats::CrosstabState &s = session.Crosstab;
-    const double bytes = double(s.Rows.MemoryBytes()) + double(s.CaseColumn.capacity()) * 4 +
-                         double(s.RowOrder.capacity() + s.ColumnOrder.capacity()) * 4;
+    const double rows = double(data.Rows), cases = double(session.Engine.Cases.Count());
+    std::printf("Memory the crosstab adds besides CrossCounts (%.0f rows, %.0f cases; load %s):\n",
+                rows, cases, LoadAverage().c_str());
+    double total = 0;
+    const auto line = [&](const char *name, double bytes, const char *per, double n) {
+      total += bytes;
+      std::printf("  %-56s %7.1f MB  (%.2f bytes a %s)\n", name, bytes / 1e6, bytes / n, per);
+    };
+    for (const stats::ItemRows::MemoryPart &part : s.Rows.MemoryParts())
+      line(part.Name, double(part.Bytes), "row", rows);
+    line("column of each case", double(s.CaseColumn.capacity()) * 4, "case", cases);
+    double small = double(s.RowOrder.capacity() + s.ColumnOrder.capacity()) * 4 +
+                   double(s.ColumnX.capacity() + s.ColumnWords.capacity() + s.RowSums.capacity() +
+                          s.ColumnSums.capacity()) *
+                       8 +
+                   double(s.Statistics.capacity()) * sizeof(stats::RowStatisticValue);
+    for (const std::string &text : s.RowItems) small += sizeof(std::string) + text.capacity();
+    for (const std::string &text : s.ColumnHeaders) small += sizeof(std::string) + text.capacity();
+    line("order, sums, headers and item texts (per row and column)", small, "row", rows);
+    const double target = 8 * rows + 24 * cases;
     std::printf(
-        "Memory besides CrossCounts:             %6.1f MB  (%.1f bytes a row + case "
-        "columns; target 8 a row + 24 a case)\n",
-        bytes / 1e6, double(s.Rows.MemoryBytes()) / double(data.Rows));
+        "  %-56s %7.1f MB  (%.2f bytes a row with the cases' share; target %.1f MB = 8 a "
+        "row + 24 a case: %s)\n",
+        "total", total / 1e6, total / rows, target / 1e6, total <= target ? "met" : "NOT met");
+    if (firstPeak >= 0)
+      std::printf(
+          "  peak while building (by 20 values, nothing built before): %7.1f MB besides "
+          "CrossCounts (%s)\n",
+          firstPeak / 1e6, firstPeak <= target ? "within the target" : "above the target");
+    if (rebuildPeak >= 0)
+      std::printf(
+          "  peak while rebuilding (by 5,000 values, the shown table's groups held "
+          "until the new table replaces it): %7.1f MB\n",
+          rebuildPeak / 1e6);
     // The grid's first screen: column widths from the longest texts, then 40 rows of cells.
     start = std::chrono::steady_clock::now();
     const stats::CrosstabGrid grid(session, options);
@@ -174,16 +250,23 @@ int main() {
     (void)characters;
   }
   t = Build(session, options, 4, stats::TabulateOccurrence);
-  std::printf("<variables>, record occurrence:         %6.2f s  (%.0f ns a row; target 3 s)\n", t,
-              t * perRow);
+  std::printf(
+      "<variables>, record occurrence:         %6.2f s  (%.0f ns a row; target 3 s; load %s)\n", t,
+      t * perRow, LoadAverage().c_str());
   t = Build(session, options, 0, stats::TabulateFrequency);
   std::printf(
-      "<other words>, word frequency:          %6.2f s  (sum of items^2 %.2g; target 10 s)\n", t,
-      data.PairWork);
+      "<other words>, word frequency:          %6.2f s  (sum of items^2 %.2g; target 10 s; load "
+      "%s)\n",
+      t, data.PairWork, LoadAverage().c_str());
 
-  // The disk working space on the rows of the first tenth of the records.
+  // The disk working space on the rows of the first tenth of the records, or of as many as
+  // KELVANOR_BENCH_DISK_RECORDS says ("all" for every record).
   {
-    const uint32_t part = std::max<uint32_t>(1, records / 10);
+    uint32_t part = std::max<uint32_t>(1, records / 10);
+    if (const char *disk = std::getenv("KELVANOR_BENCH_DISK_RECORDS"))
+      part = std::string(disk) == "all"
+                 ? records
+                 : std::clamp<uint32_t>(uint32_t(std::strtoul(disk, nullptr, 10)), 1, records);
     const fs::path folder = fs::temp_directory_path() / "kelvanor-crosstab-bench";
     start = std::chrono::steady_clock::now();
     WriteDiskRows(session, folder, part);
@@ -202,11 +285,23 @@ int main() {
     disk.Engine.Dictionary.IncludedWords = session.Engine.Dictionary.IncludedWords;
     disk.Engine.Totals.AllTotal = disk.Engine.Totals.TotalWords = 1;
     const double diskRows = double(disk.Engine.WorkTable->RecordCount());
+    const double tableBytes = double(fs::file_size(folder / "WORDREC.DBF"));
+    const PeakProbe diskProbe;
     t = Build(disk, options, 2, stats::TabulateFrequency);
+    const double diskPeak =
+        diskProbe.Works ? diskProbe.AddedBesides(disk.Crosstab.CrossCounts) : -1;
     std::printf(
-        "Disk working space, %u records:    %6.2f s  (%.0f ns a row; table written in "
-        "%.1f s)\n",
-        part, t, t * 1e9 / diskRows, written);
+        "Disk working space, %u records (%.0f table rows, %.2f GB): %6.2f s  (%.0f ns a row, "
+        "target 4 x the memory pass; table written in %.1f s; load %s)\n",
+        part, diskRows, tableBytes / 1e9, t, t * 1e9 / diskRows, written, LoadAverage().c_str());
+    double held = 0;
+    for (const stats::ItemRows::MemoryPart &p : disk.Crosstab.Rows.MemoryParts())
+      held += double(p.Bytes);
+    held += double(disk.Crosstab.CaseColumn.capacity()) * 4;
+    std::printf(
+        "  memory the crosstab holds: %.1f MB (%.2f bytes a table row); peak while "
+        "building %.1f MB besides CrossCounts\n",
+        held / 1e6, held / diskRows, diskPeak / 1e6);
     disk.Engine.ReleaseCounts();
     fs::remove_all(folder);
   }

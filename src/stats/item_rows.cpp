@@ -1,6 +1,7 @@
 #include "stats/item_rows.h"
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -24,67 +25,106 @@ std::unordered_map<std::string_view, int32_t> ItemIndex(const std::vector<std::s
   return index;
 }
 
-// Whether the rows carry a text variable number other than 1 (several text variables).
-bool SeveralVariables(const engine::EngineLists &lists) {
-  if (lists.WorkTable)
-    return lists.WorkTable->FieldIndex("TEXTVAR_") >= 0 ||
-           lists.WorkTable->FieldIndex("TEXTVAR") > lists.WorkTable->FieldIndex("WORDNO");
-  for (int r = 0; r < lists.RecordRows.Count(); ++r)
-    if (lists.RecordRows.Variable(r) > 1) return true;
-  return false;
-}
-
 }  // namespace
 
 void ItemRows::Clear() {
   Memory = nullptr;
-  ItemOfId = {};
-  CaseOfRecord = {};
-  Disk = {};
+  ItemOfIds = {};
+  CaseOfRecordNumber = {};
+  CaseByRecord = {};
+  Cases = 0;
+  PackedVariables = false;
   Grouped = {};
   Variables = {};
   ItemStart = {};
+  DiskItems16 = {};
+  DiskItems32 = {};
 }
 
 void ItemRows::Build(const engine::EngineLists &lists, const std::vector<std::string> &items) {
   Clear();
+  IndexCases(lists.Cases);
   if (lists.WorkTable)
-    ReadDisk(lists, items);
+    GroupDisk(lists, items);
   else
-    ReadMemory(lists, items);
-  Group(static_cast<int>(items.size()), SeveralVariables(lists));
+    GroupMemory(lists, items);
 }
 
-void ItemRows::ReadMemory(const engine::EngineLists &lists, const std::vector<std::string> &items) {
-  const engine::RecordRowList &rows = lists.RecordRows;
-  const engine::CaseList &cases = lists.Cases;
-  Memory = &rows;
-  const auto index = ItemIndex(items);
-  ItemOfId.assign(static_cast<std::size_t>(rows.ItemCount()), -1);
-  for (int id = 0; id < rows.ItemCount(); ++id) {
-    const auto found = index.find(rows.ItemText(id));
-    if (found != index.end()) ItemOfId[std::size_t(id)] = found->second;
-  }
+void ItemRows::IndexCases(const engine::CaseList &cases) {
+  Cases = cases.Count();
   uint32_t highest = 0;
   for (int c = 0; c < cases.Count(); ++c) highest = std::max(highest, cases.RecordNumber(c));
-  CaseOfRecord.assign(std::size_t(highest) + 1, -1);
-  for (int c = 0; c < cases.Count(); ++c) CaseOfRecord[cases.RecordNumber(c)] = c;
-  for (int r = 0; r < rows.Count(); ++r) {
+  // Dense while that costs at most 8 bytes a case (records skipped by a filter or a condition
+  // leave holes).
+  if (double(highest) + 1 <= 2.0 * double(cases.Count()) + 1024) {
+    CaseOfRecordNumber.assign(std::size_t(highest) + 1, -1);
+    for (int c = 0; c < cases.Count(); ++c) CaseOfRecordNumber[cases.RecordNumber(c)] = c;
+    return;
+  }
+  CaseByRecord.reserve(std::size_t(cases.Count()));
+  for (int c = 0; c < cases.Count(); ++c) CaseByRecord.emplace_back(cases.RecordNumber(c), c);
+  std::sort(CaseByRecord.begin(), CaseByRecord.end());
+}
+
+int32_t ItemRows::CaseOfRecord(uint32_t record) const {
+  if (!CaseByRecord.empty() || CaseOfRecordNumber.empty()) {
+    const auto at = std::lower_bound(CaseByRecord.begin(), CaseByRecord.end(),
+                                     std::pair<uint32_t, int32_t>(record, INT32_MIN));
+    return at != CaseByRecord.end() && at->first == record ? at->second : -1;
+  }
+  return record < CaseOfRecordNumber.size() ? CaseOfRecordNumber[record] : -1;
+}
+
+void ItemRows::StartGroups(std::size_t rows, bool severalVariables) {
+  Grouped.resize(rows);
+  if (!severalVariables) return;
+  // The variable shares the case's word while every case index fits below it.
+  PackedVariables = static_cast<uint32_t>(Cases) <= CaseMask + 1;
+  if (!PackedVariables) Variables.resize(rows);
+}
+
+void ItemRows::GroupMemory(const engine::EngineLists &lists,
+                           const std::vector<std::string> &items) {
+  const engine::RecordRowList &rows = lists.RecordRows;
+  Memory = &rows;
+  const auto index = ItemIndex(items);
+  ItemOfIds.assign(static_cast<std::size_t>(rows.ItemCount()), -1);
+  for (int id = 0; id < rows.ItemCount(); ++id) {
+    const auto found = index.find(rows.ItemText(id));
+    if (found != index.end()) ItemOfIds[std::size_t(id)] = found->second;
+  }
+  // Counting sort on the item: sizes (and every row's record checked), offsets, then places.
+  ItemStart.assign(items.size() + 1, 0);
+  RecordCursor cursor;
+  const int n = rows.Count();
+  bool severalVariables = false;
+  for (int r = 0; r < n; ++r) {
     if (rows.IsMarker(r)) continue;
     const uint32_t record = rows.RecordNumber(r);
-    if (record >= CaseOfRecord.size() || CaseOfRecord[record] < 0)
+    if (cursor.CaseOf(*this, record) < 0)
       throw std::runtime_error("A per-record row names record " + std::to_string(record) +
                                ", which the counting run did not process");
+    severalVariables = severalVariables || rows.Variable(r) > 1;
+    const int32_t item = ItemOfId(rows.ItemId(r));
+    if (item >= 0) ++ItemStart[std::size_t(item) + 1];
+  }
+  for (std::size_t i = 1; i < ItemStart.size(); ++i) ItemStart[i] += ItemStart[i - 1];
+  StartGroups(ItemStart.back(), severalVariables);
+  std::vector<uint32_t> next(ItemStart.begin(), ItemStart.end() - 1);
+  cursor = {};
+  for (int r = 0; r < n; ++r) {
+    const int32_t item = ItemOfId(rows.ItemId(r));
+    if (item < 0) continue;
+    const uint32_t at = next[std::size_t(item)]++;
+    const int32_t variable = rows.Variable(r);
+    Grouped[at] = Pack(cursor.CaseOf(*this, rows.RecordNumber(r)), variable, rows.Frequency(r));
+    if (!Variables.empty()) Variables[at] = static_cast<uint8_t>(std::clamp(variable, 0, 255));
   }
 }
 
-void ItemRows::ReadDisk(const engine::EngineLists &lists, const std::vector<std::string> &items) {
+void ItemRows::GroupDisk(const engine::EngineLists &lists, const std::vector<std::string> &items) {
   xbase::Table &work = *lists.WorkTable;
-  const engine::CaseList &cases = lists.Cases;
   const auto index = ItemIndex(items);
-  std::unordered_map<uint32_t, int32_t> caseOf;
-  caseOf.reserve(std::size_t(cases.Count()) * 2);
-  for (int c = 0; c < cases.Count(); ++c) caseOf.emplace(cases.RecordNumber(c), c);
   const int textVar = [&] {
     for (const char *name : {"TEXTVAR", "TEXTVAR_"}) {
       const int field = work.FieldIndex(name);
@@ -93,7 +133,18 @@ void ItemRows::ReadDisk(const engine::EngineLists &lists, const std::vector<std:
     }
     return -1;
   }();
+  const bool severalVariables = textVar >= 0;
+  if (severalVariables) PackedVariables = static_cast<uint32_t>(Cases) <= CaseMask + 1;
+  const bool narrowItems = items.size() <= 65536;
+  // The kept rows in reading order (8 bytes and the item's 2 or 4), then grouped by item.
+  std::vector<GroupedRow> read;
+  std::vector<uint8_t> readVariables;
+  const std::size_t most = work.RecordCount();
+  read.reserve(most);
+  if (severalVariables && !PackedVariables) readVariables.reserve(most);
+  (narrowItems ? DiskItems16.reserve(most) : DiskItems32.reserve(most));
   const int words = engine::WorkTableWriter::WordsField;
+  RecordCursor cursor;
   for (uint32_t r = 1; r <= work.RecordCount(); ++r) {
     work.GoTo(r);
     if (work.IsDeleted()) continue;
@@ -102,36 +153,46 @@ void ItemRows::ReadDisk(const engine::EngineLists &lists, const std::vector<std:
     if (found == index.end()) continue;
     const uint32_t record =
         static_cast<uint32_t>(work.FieldNumber(engine::WorkTableWriter::RecordNoField));
-    const auto at = caseOf.find(record);
-    if (at == caseOf.end())
+    const int32_t c = cursor.CaseOf(*this, record);
+    if (c < 0)
       throw std::runtime_error("A row of " + work.Path() + " names record " +
                                std::to_string(record) + ", which the counting run did not process");
-    const int32_t variable = textVar >= 0 ? static_cast<int32_t>(work.FieldNumber(textVar)) : 1;
-    Disk.push_back({found->second, at->second, std::max(variable, 1),
-                    static_cast<int32_t>(work.FieldNumber(engine::WorkTableWriter::FreqField))});
+    const int32_t variable =
+        std::max(textVar >= 0 ? static_cast<int32_t>(work.FieldNumber(textVar)) : 1, 1);
+    read.push_back(Pack(
+        c, variable, static_cast<int32_t>(work.FieldNumber(engine::WorkTableWriter::FreqField))));
+    if (severalVariables && !PackedVariables)
+      readVariables.push_back(static_cast<uint8_t>(std::clamp(variable, 0, 255)));
+    if (narrowItems)
+      DiskItems16.push_back(static_cast<uint16_t>(found->second));
+    else
+      DiskItems32.push_back(found->second);
   }
-}
-
-void ItemRows::Group(int items, bool severalVariables) {
-  ItemStart.assign(std::size_t(items) + 1, 0);
-  const std::size_t n = Memory ? static_cast<std::size_t>(Memory->Count()) : Disk.size();
-  for (std::size_t r = 0; r < n; ++r) {
-    const int32_t item = ItemOfRow(r);
-    if (item >= 0) ++ItemStart[std::size_t(item) + 1];
-  }
+  // Markers and rows of items no longer shown were reserved for too.
+  const auto fit = [](auto &v) {
+    if (v.capacity() - v.size() > v.size() / 8) v.shrink_to_fit();
+  };
+  fit(DiskItems16);
+  fit(DiskItems32);
+  ItemStart.assign(items.size() + 1, 0);
+  const auto count = [&](const auto &order) {
+    for (const auto item : order) ++ItemStart[std::size_t(item) + 1];
+  };
+  count(DiskItems16);
+  count(DiskItems32);
   for (std::size_t i = 1; i < ItemStart.size(); ++i) ItemStart[i] += ItemStart[i - 1];
-  Grouped.resize(ItemStart.back());
-  if (severalVariables) Variables.resize(ItemStart.back());
+  Grouped.resize(read.size());
+  if (!readVariables.empty()) Variables.resize(read.size());
   std::vector<uint32_t> next(ItemStart.begin(), ItemStart.end() - 1);
-  for (std::size_t r = 0; r < n; ++r) {
-    const int32_t item = ItemOfRow(r);
-    if (item < 0) continue;
-    const uint32_t at = next[std::size_t(item)]++;
-    Visit(static_cast<uint32_t>(r), [&](int32_t c, int32_t variable, double frequency) {
-      Grouped[at] = {static_cast<uint32_t>(c), static_cast<int32_t>(frequency)};
-      if (severalVariables) Variables[at] = static_cast<uint8_t>(std::clamp(variable, 0, 255));
-    });
-  }
+  const auto place = [&](const auto &order) {
+    for (std::size_t r = 0; r < order.size(); ++r) {
+      const uint32_t at = next[std::size_t(order[r])]++;
+      Grouped[at] = read[r];
+      if (!readVariables.empty()) Variables[at] = readVariables[r];
+    }
+  };
+  place(DiskItems16);
+  place(DiskItems32);
 }
 
 std::vector<Occurrence> ItemRows::Occurrences(int item) const {
@@ -153,10 +214,25 @@ std::vector<Occurrence> ItemRows::Occurrences(int item) const {
   return out;
 }
 
+std::vector<ItemRows::MemoryPart> ItemRows::MemoryParts() const {
+  return {
+      {"rows grouped by item (case, text variable, frequency)",
+       Grouped.capacity() * sizeof(GroupedRow)},
+      {"text variables beside the rows", Variables.capacity()},
+      {"item of each disk row in reading order",
+       DiskItems16.capacity() * sizeof(uint16_t) + DiskItems32.capacity() * sizeof(int32_t)},
+      {"case of each record number",
+       CaseOfRecordNumber.capacity() * sizeof(int32_t) +
+           CaseByRecord.capacity() * sizeof(std::pair<uint32_t, int32_t>)},
+      {"item offsets and item of each id",
+       ItemStart.capacity() * sizeof(uint32_t) + ItemOfIds.capacity() * sizeof(int32_t)},
+  };
+}
+
 std::size_t ItemRows::MemoryBytes() const {
-  return ItemOfId.capacity() * sizeof(int32_t) + CaseOfRecord.capacity() * sizeof(int32_t) +
-         Disk.capacity() * sizeof(DiskRow) + Grouped.capacity() * sizeof(GroupedRow) +
-         Variables.capacity() + ItemStart.capacity() * sizeof(uint32_t);
+  std::size_t bytes = 0;
+  for (const MemoryPart &part : MemoryParts()) bytes += part.Bytes;
+  return bytes;
 }
 
 }  // namespace kelvanor::stats
