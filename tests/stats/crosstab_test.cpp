@@ -732,5 +732,49 @@ TEST(GridSection, PagesOfFifteenColumnsAndWideCells) {
   EXPECT_EQ(lines, expected);
 }
 
+// Rows of a few records far apart (a condition kept records 900000, 5 and 70000, read in that
+// order), two text variables: the groups find every row's case without an array over all
+// record numbers, and replay the reading order.
+TEST(ItemRowsTest, SparseRecordNumbersAndTwoTextVariables) {
+  engine::EngineLists lists;
+  lists.RecordRows.SetItem(0, "A");
+  lists.RecordRows.SetItem(1, "B");
+  lists.RecordRows.SetItem(2, "GONE");
+  struct RowIn {
+    int32_t Item;
+    int Variable;
+    int32_t Frequency;
+  };
+  const std::vector<std::pair<uint32_t, std::vector<RowIn>>> records = {
+      {900000, {{0, 1, 2}, {2, 1, 1}, {1, 2, 1}, {0, 2, 3}}},
+      {5, {{1, 1, 1}}},
+      {70000, {{0, 1, 1}, {0, 1, 4}}}};
+  for (const auto &[record, rows] : records) {
+    lists.RecordRows.BeginRecord(record, "", 2);
+    lists.RecordRows.Append(engine::RecordRowList::MarkerId, 1, 0, 0, 1);
+    for (const RowIn &row : rows)
+      lists.RecordRows.Append(row.Item, row.Variable, 1, row.Frequency, 2);
+    lists.Cases.Add(record, 10, {});
+  }
+  ItemRows grouped;
+  grouped.Build(lists, {"B", "A"});
+  EXPECT_EQ(grouped.Occurrences(1), (std::vector<Occurrence>{{0, 1, 2}, {0, 2, 3}, {2, 1, 5}}));
+  EXPECT_EQ(grouped.Occurrences(0), (std::vector<Occurrence>{{0, 2, 1}, {1, 1, 1}}));
+  std::vector<std::vector<int>> order;
+  grouped.ForEachInReadingOrder([&](int32_t item, int32_t c, int32_t v, double f) {
+    order.push_back({item, c, v, int(f)});
+  });
+  EXPECT_EQ(
+      order,
+      (std::vector<std::vector<int>>{
+          {1, 0, 1, 2}, {0, 0, 2, 1}, {1, 0, 2, 3}, {0, 1, 1, 1}, {1, 2, 1, 1}, {1, 2, 1, 4}}));
+  EXPECT_LT(grouped.MemoryBytes(), std::size_t(4096));
+
+  // A row of a record that is not among the cases.
+  lists.RecordRows.BeginRecord(6, "", 2);
+  lists.RecordRows.Append(0, 1, 1, 1, 1);
+  EXPECT_THROW(grouped.Build(lists, {"A"}), std::runtime_error);
+}
+
 }  // namespace
 }  // namespace kelvanor::stats
