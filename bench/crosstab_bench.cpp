@@ -241,8 +241,7 @@ int main() {
     start = std::chrono::steady_clock::now();
     const stats::CrosstabGrid grid(session, options);
     std::size_t characters = 0;
-    for (int column = 0; column < grid.ColumnCount(); ++column)
-      characters += grid.LongestText(column).size();
+    for (const std::string &text : grid.LongestTexts()) characters += text.size();
     for (int row = 0; row < 40; ++row)
       for (int column = 0; column < 30; ++column) characters += grid.Text(row, column).size();
     std::printf("Grid widths and first screen (%d x %d): %6.2f s\n", grid.RowCount() - 1,

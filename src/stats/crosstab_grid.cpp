@@ -137,9 +137,6 @@ std::string CrosstabGrid::Text(int row, int column) const {
 
 std::string CrosstabGrid::LongestText(int column) const {
   std::string longest = Text(0, column);
-  const auto consider = [&](std::string text) {
-    if (text.size() > longest.size()) longest = std::move(text);
-  };
   if (column == 0) {
     for (int row = 1; row < RowCount(); ++row)
       if (Item(row).size() > longest.size()) longest = Item(row);
@@ -147,28 +144,49 @@ std::string CrosstabGrid::LongestText(int column) const {
   }
   // The statistic columns hold at most 9 characters.
   if (column > ValueColumnCount()) {
-    consider("-9999.999");
+    if (longest.size() < 9) longest = "-9999.999";
     return longest;
   }
-  // The longest number text is that of the largest or the smallest value shown.
-  bool any = false;
-  double high = 0, low = 0;
+  Extremes extremes;
+  for (int row = 1; row < RowCount(); ++row) extremes.Add(Shown(row, column, Count(row, column)));
+  return LongestValueText(column, extremes);
+}
+
+std::vector<std::string> CrosstabGrid::LongestTexts() const {
+  std::vector<std::string> longest(static_cast<std::size_t>(ColumnCount()));
+  const int values = ValueColumnCount();
+  // The value columns in one pass over the rows, each row's counts read in place.
+  std::vector<Extremes> extremes(static_cast<std::size_t>(values));
   for (int row = 1; row < RowCount(); ++row) {
-    const double count = Count(row, column);
-    if (count == 0) continue;
-    double value = count;
-    if (Kind != Denominator::None) {
-      const std::optional<double> percent = Percent(row, column, count);
-      if (!percent) continue;
-      value = *percent;
+    const double *cells =
+        State.CrossCounts.RowData(std::size_t(State.RowOrder[std::size_t(row - 1)]) + 1);
+    for (int k = 0; k < values; ++k) {
+      const double raw = cells[State.ColumnOrder[std::size_t(k)]];
+      if (raw == 0) continue;
+      extremes[std::size_t(k)].Add(Shown(row, k + 1, core::RoundHalfEven(raw)));
     }
-    if (!any || value > high) high = value;
-    if (!any || value < low) low = value;
-    any = true;
   }
-  if (any)
-    for (double value : {high, low})
-      consider(Kind == Denominator::None ? CountText(value) : PercentText(value));
+  for (int column = 0; column < ColumnCount(); ++column)
+    longest[std::size_t(column)] = column >= 1 && column <= values
+                                       ? LongestValueText(column, extremes[std::size_t(column - 1)])
+                                       : LongestText(column);
+  return longest;
+}
+
+std::optional<double> CrosstabGrid::Shown(int row, int column, double count) const {
+  if (count == 0) return std::nullopt;
+  if (Kind == Denominator::None) return count;
+  return Percent(row, column, count);
+}
+
+std::string CrosstabGrid::LongestValueText(int column, const Extremes &extremes) const {
+  // The longest number text is that of the largest or the smallest value shown.
+  std::string longest = Text(0, column);
+  if (extremes.Any)
+    for (double value : {extremes.High, extremes.Low}) {
+      std::string text = Kind == Denominator::None ? CountText(value) : PercentText(value);
+      if (text.size() > longest.size()) longest = std::move(text);
+    }
   return longest;
 }
 

@@ -37,11 +37,26 @@ class CrosstabGrid {
   // The longest text of a column, found from its extreme values rather than by formatting every
   // cell.
   std::string LongestText(int column) const;
+  // The same for every column at once, the counts read row by row.
+  std::vector<std::string> LongestTexts() const;
   // The item of a shown row (row >= 1).
   const std::string &Item(int row) const;
 
  private:
   std::string ValueText(int row, int column) const;
+  // The number a value cell shows (its count or percentage), none for an empty cell.
+  std::optional<double> Shown(int row, int column, double count) const;
+  struct Extremes {
+    bool Any = false;
+    double High = 0, Low = 0;
+    void Add(std::optional<double> value) {
+      if (!value) return;
+      if (!Any || *value > High) High = *value;
+      if (!Any || *value < Low) Low = *value;
+      Any = true;
+    }
+  };
+  std::string LongestValueText(int column, const Extremes &extremes) const;
   std::optional<double> Percent(int row, int column, double count) const;
 
   const CrosstabState &State;

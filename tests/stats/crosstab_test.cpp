@@ -209,6 +209,28 @@ TEST_F(CrosstabTest, DisplaysDivideTheRoundedCounts) {
   EXPECT_EQ(variables[1], (std::vector<std::string>{"APPLE", "40.0%", "40.0%"}));
 }
 
+// The column widths come from the longest text of each column, found from the extreme values:
+// as long as the longest cell of that column formatted one by one.
+TEST_F(CrosstabTest, LongestTextsAreAsLongAsTheLongestCells) {
+  MakeFruitTable();
+  CountAll();
+  for (const char *with : {"SCORE", "<other words>", "<cases number>", "<variables>"})
+    for (int kelvanor : {TabulateFrequency, TabulateOccurrence})
+      for (int display = DisplayCount; display <= DisplayCategory; ++display) {
+        const Grid cells = Table(with, kelvanor, display);
+        const CrosstabGrid grid(Session, Options);
+        const std::vector<std::string> longest = grid.LongestTexts();
+        ASSERT_EQ(longest.size(), cells[0].size());
+        for (std::size_t c = 0; c < longest.size(); ++c) {
+          std::size_t most = 0;
+          for (const auto &row : cells) most = std::max(most, row[c].size());
+          EXPECT_EQ(longest[c].size(), most)
+              << with << " " << kelvanor << " " << display << " " << c;
+          EXPECT_EQ(grid.LongestText(int(c)), longest[c]);
+        }
+      }
+}
+
 TEST_F(CrosstabTest, DiskWorkingSpaceGivesTheSameGrids) {
   MakeFruitTable();
   CountAll();

@@ -206,13 +206,14 @@ void TCrossGrid::FitColumns(const CrosstabGrid &grid) {
   const QFontMetrics cells(font());
   const QFontMetrics headers(horizontalHeader()->font());
   const int pad = 2 * cells.averageCharWidth() + 6;
+  const std::vector<std::string> texts = grid.LongestTexts();
   for (int column = 1; column < grid.ColumnCount(); ++column) {
-    const QString longest = ToQt(grid.LongestText(column));
+    const QString longest = ToQt(texts[std::size_t(column)]);
     const int width =
         std::max(cells.horizontalAdvance(longest), headers.horizontalAdvance(longest));
     setColumnWidth(column, std::max(MinimumColumnWidth, width + pad));
   }
-  int first = std::max(FirstColumnWidth, cells.horizontalAdvance(ToQt(grid.LongestText(0))) + pad);
+  int first = std::max(FirstColumnWidth, cells.horizontalAdvance(ToQt(texts[0])) + pad);
   // A grid not laid out yet has no width to share; the limit applies once it has one.
   const int available = viewport()->width();
   if (available >= 200) first = std::min(first, available / 2);
