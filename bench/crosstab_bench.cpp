@@ -234,9 +234,9 @@ int main() {
           firstPeak / 1e6, firstPeak <= target ? "within the target" : "above the target");
     if (rebuildPeak >= 0)
       std::printf(
-          "  peak while rebuilding (by 5,000 values, the shown table's groups held "
-          "until the new table replaces it): %7.1f MB\n",
-          rebuildPeak / 1e6);
+          "  peak while rebuilding (by 5,000 values, the 20 values' table shown):   %7.1f MB "
+          "besides CrossCounts (%s)\n",
+          rebuildPeak / 1e6, rebuildPeak <= target ? "within the target" : "above the target");
     // The grid's first screen: column widths from the longest texts, then 40 rows of cells.
     start = std::chrono::steady_clock::now();
     const stats::CrosstabGrid grid(session, options);

@@ -295,6 +295,17 @@ bool OtherWordsPass(CrosstabState &next, int kelvanor, const engine::CaseList &c
   return going;
 }
 
+// After a failed build the shown table gets its groups back: its statistics read them.
+void RegroupShownTable(CrosstabState &state, const engine::EngineLists &run) {
+  if (!state.TableBuilt || !state.HasTable()) return;
+  try {
+    state.Rows.Build(run, state.RowItems);
+  } catch (const std::exception &) {
+    state.Rows.Clear();
+    state.TableBuilt = state.StatisticsComputed = false;
+  }
+}
+
 }  // namespace
 
 void CrosstabState::Clear() {
@@ -399,6 +410,9 @@ BuildOutcome BuildCrosstab(app::Session &session, const app::Options &options,
   {
     // (The guard shows the Stop button, which clears the stop request.)
     BuildGuard guard(state, ui, stateChanged);
+    // The shown table's groups are those the new table makes again (the same run's rows): they
+    // are let go first, so that a rebuild holds one set of groups at a time.
+    state.Rows.Clear();
     try {
       next.Kelvanor = options.Kelvanor;
       next.CrossWith = options.CrossWith;
@@ -412,6 +426,8 @@ BuildOutcome BuildCrosstab(app::Session &session, const app::Options &options,
                                                static_cast<int>(session.TextVariables.size()), ui);
       outcome = complete ? BuildOutcome::Built : BuildOutcome::Stopped;
     } catch (const std::exception &error) {
+      next = {};
+      RegroupShownTable(state, session.Engine);
       ui.ShowError(error.what());
       return BuildOutcome::Failed;
     }

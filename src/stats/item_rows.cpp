@@ -25,20 +25,26 @@ std::unordered_map<std::string_view, int32_t> ItemIndex(const std::vector<std::s
   return index;
 }
 
+// Frees the vector's memory (assigning `{}` would keep its capacity).
+template <class T>
+void Release(std::vector<T> &v) {
+  std::vector<T>().swap(v);
+}
+
 }  // namespace
 
 void ItemRows::Clear() {
   Memory = nullptr;
-  ItemOfIds = {};
-  CaseOfRecordNumber = {};
-  CaseByRecord = {};
+  Release(ItemOfIds);
+  Release(CaseOfRecordNumber);
+  Release(CaseByRecord);
   Cases = 0;
   PackedVariables = false;
-  Grouped = {};
-  Variables = {};
-  ItemStart = {};
-  DiskItems16 = {};
-  DiskItems32 = {};
+  Release(Grouped);
+  Release(Variables);
+  Release(ItemStart);
+  Release(DiskItems16);
+  Release(DiskItems32);
 }
 
 void ItemRows::Build(const engine::EngineLists &lists, const std::vector<std::string> &items) {

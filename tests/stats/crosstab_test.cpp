@@ -373,6 +373,24 @@ TEST_F(CrosstabTest, StopLeavesAPartialTableThatIsNotBuilt) {
   EXPECT_FALSE(CrosstabMatrixSection().Available({Session, Options}));
 }
 
+// A rebuild lets the shown table's groups go before making its own; when it fails, the shown
+// table either has its groups again or is no longer offered as built (its statistics read them).
+TEST_F(CrosstabTest, AFailedRebuildLeavesNoBuiltTableWithoutGroups) {
+  MakeFruitTable();
+  CountAll();
+  Table("SCORE", TabulateFrequency);
+  ASSERT_TRUE(Session.Crosstab.TableBuilt);
+  // A row of a record the run did not process.
+  Session.Engine.RecordRows.BeginRecord(99, "", 2);
+  Session.Engine.RecordRows.Append(0, 1, 1, 1, 1);
+  EXPECT_EQ(BuildCrosstab(Session, Options, Ui), BuildOutcome::Failed);
+  EXPECT_FALSE(Ui.Errors().empty());
+  const CrosstabState &state = Session.Crosstab;
+  EXPECT_FALSE(state.Busy);
+  EXPECT_TRUE(!state.TableBuilt || state.Rows.ItemCount() == int(state.RowItems.size()));
+  EXPECT_FALSE(state.TableBuilt);
+}
+
 TEST_F(CrosstabTest, TablesAboveTheSizeLimitAreRefused) {
   // 5,001 items by 10,001 cases is above 50,000,000 cells.
   engine::EngineLists &engine = Session.Engine;
