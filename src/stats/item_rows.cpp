@@ -26,9 +26,9 @@ std::unordered_map<std::string_view, int32_t> ItemIndex(const std::vector<std::s
 }
 
 // Frees the vector's memory (assigning `{}` would keep its capacity).
-template <class T>
-void Release(std::vector<T> &v) {
-  std::vector<T>().swap(v);
+template <class T, class A>
+void Release(std::vector<T, A> &v) {
+  std::vector<T, A>().swap(v);
 }
 
 }  // namespace
@@ -142,11 +142,15 @@ void ItemRows::GroupDisk(const engine::EngineLists &lists, const std::vector<std
   const bool severalVariables = textVar >= 0;
   if (severalVariables) PackedVariables = static_cast<uint32_t>(Cases) <= CaseMask + 1;
   const bool narrowItems = items.size() <= 65536;
-  // The kept rows in reading order (8 bytes and the item's 2 or 4), then grouped by item.
-  std::vector<GroupedRow> read;
+  // The kept rows in reading order (8 bytes and the item's 2 or 4), in blocks that are freed as
+  // their rows take their places in the groups.
+  // (A block is above the largest size the C library serves from its heap, 32 MB, so that
+  // freeing it gives its memory back at once.)
+  constexpr std::size_t BlockRows = (std::size_t(32) << 20) / sizeof(GroupedRow) + 1024;
+  std::vector<std::unique_ptr<GroupedRow[]>> read;
+  std::size_t readCount = 0;
   std::vector<uint8_t> readVariables;
   const std::size_t most = work.RecordCount();
-  read.reserve(most);
   if (severalVariables && !PackedVariables) readVariables.reserve(most);
   (narrowItems ? DiskItems16.reserve(most) : DiskItems32.reserve(most));
   const int words = engine::WorkTableWriter::WordsField;
@@ -165,8 +169,9 @@ void ItemRows::GroupDisk(const engine::EngineLists &lists, const std::vector<std
                                std::to_string(record) + ", which the counting run did not process");
     const int32_t variable =
         std::max(textVar >= 0 ? static_cast<int32_t>(work.FieldNumber(textVar)) : 1, 1);
-    read.push_back(Pack(
-        c, variable, static_cast<int32_t>(work.FieldNumber(engine::WorkTableWriter::FreqField))));
+    if (readCount % BlockRows == 0) read.emplace_back(new GroupedRow[BlockRows]);
+    read.back()[readCount++ % BlockRows] = Pack(
+        c, variable, static_cast<int32_t>(work.FieldNumber(engine::WorkTableWriter::FreqField)));
     if (severalVariables && !PackedVariables)
       readVariables.push_back(static_cast<uint8_t>(std::clamp(variable, 0, 255)));
     if (narrowItems)
@@ -187,14 +192,15 @@ void ItemRows::GroupDisk(const engine::EngineLists &lists, const std::vector<std
   count(DiskItems16);
   count(DiskItems32);
   for (std::size_t i = 1; i < ItemStart.size(); ++i) ItemStart[i] += ItemStart[i - 1];
-  Grouped.resize(read.size());
-  if (!readVariables.empty()) Variables.resize(read.size());
+  Grouped.resize(readCount);
+  if (!readVariables.empty()) Variables.resize(readCount);
   std::vector<uint32_t> next(ItemStart.begin(), ItemStart.end() - 1);
   const auto place = [&](const auto &order) {
     for (std::size_t r = 0; r < order.size(); ++r) {
       const uint32_t at = next[std::size_t(order[r])]++;
-      Grouped[at] = read[r];
+      Grouped[at] = read[r / BlockRows][r % BlockRows];
       if (!readVariables.empty()) Variables[at] = readVariables[r];
+      if ((r + 1) % BlockRows == 0) read[r / BlockRows].reset();
     }
   };
   place(DiskItems16);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,7 +148,25 @@ class ItemRows {
   std::vector<std::pair<uint32_t, int32_t>> CaseByRecord;  // sparse: (record, case) by record
   int32_t Cases = 0;
   bool PackedVariables = false;
-  std::vector<GroupedRow> Grouped;  // the rows grouped by item
+  // Sized without writing: its pages are taken as rows are placed, so that the disk working
+  // space's rows read so far can be let go meanwhile.
+  template <class T>
+  struct UninitializedAllocator : std::allocator<T> {
+    using std::allocator<T>::allocator;
+    template <class U>
+    struct rebind {
+      using other = UninitializedAllocator<U>;
+    };
+    template <class U>
+    void construct(U *p) noexcept {
+      ::new (static_cast<void *>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *p, Args &&...args) {
+      ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+  };
+  std::vector<GroupedRow, UninitializedAllocator<GroupedRow>> Grouped;  // the rows grouped by item
   std::vector<uint8_t> Variables;   // their text variables, when several and not packed
   std::vector<uint32_t> ItemStart;  // items + 1 offsets into Grouped
   // The disk working space: the item of every kept row in reading order (16 bits while the
