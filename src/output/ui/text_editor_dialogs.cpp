@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -37,24 +38,77 @@ int32_t FromQColor(const QColor &colour) {
 
 // ---- Highlighter -------------------------------------------------------------------------------
 
-void TKeywordHighlighter::SetKeywords(KeywordList keywords) {
-  List = std::move(keywords);
-  rehighlight();
+namespace {
+
+// What a block was last drawn from.
+struct HighlightedFrom : QTextBlockUserData {
+  int Generation = -1;
+  int Revision = -1;
+  int NextRevision = -1;
+};
+
+}  // namespace
+
+TKeywordHighlighter::TKeywordHighlighter(QPlainTextEdit *edit) : QObject(edit), Edit(edit) {
+  Edit->viewport()->installEventFilter(this);
 }
 
-void TKeywordHighlighter::highlightBlock(const QString &text) {
-  if (List.Size() == 0) return;
-  // The next block joins in, so that a phrase broken over two lines is found.
-  const QTextBlock next = currentBlock().next();
-  const std::string line = FromQt(next.isValid() ? text + '\n' + next.text() : text);
-  for (const HighlightSpan &span : List.Spans(line)) {
-    if (span.Start >= std::size_t(text.size())) break;
-    const int length = int(std::min<std::size_t>(span.Length, text.size() - span.Start));
-    QTextCharFormat format;
-    format.setForeground(ToQColor(span.TextColour));
-    format.setBackground(ToQColor(span.Background));
-    setFormat(int(span.Start), length, format);
+void TKeywordHighlighter::SetKeywords(KeywordList keywords) {
+  List = std::move(keywords);
+  ++Generation;
+  Edit->viewport()->update();
+}
+
+bool TKeywordHighlighter::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == Edit->viewport() && event->type() == QEvent::Paint) HighlightVisible();
+  return QObject::eventFilter(watched, event);
+}
+
+void TKeywordHighlighter::HighlightVisible() {
+  const QTextBlock first = Edit->cursorForPosition(QPoint(0, 0)).block();
+  const QTextBlock last =
+      Edit->cursorForPosition(QPoint(0, std::max(0, Edit->viewport()->height() - 1))).block();
+  for (QTextBlock block = first; block.isValid(); block = block.next()) {
+    HighlightBlock(block);
+    if (block == last) break;
   }
+}
+
+void TKeywordHighlighter::HighlightBlock(const QTextBlock &block) {
+  const QTextBlock next = block.next();
+  auto *from = static_cast<HighlightedFrom *>(block.userData());
+  const int nextRevision = next.isValid() ? next.revision() : -1;
+  if (from && from->Generation == Generation && from->Revision == block.revision() &&
+      from->NextRevision == nextRevision)
+    return;
+  if (!from) {
+    from = new HighlightedFrom;
+    QTextBlock(block).setUserData(from);
+  }
+  from->Generation = Generation;
+  from->Revision = block.revision();
+  from->NextRevision = nextRevision;
+
+  const QString text = block.text();
+  QList<QTextLayout::FormatRange> ranges;
+  if (List.Size() > 0) {
+    // The next block joins in, so that a phrase broken over two lines is found.
+    const std::string line = FromQt(next.isValid() ? text + '\n' + next.text() : text);
+    for (const HighlightSpan &span : List.Spans(line)) {
+      if (span.Start >= std::size_t(text.size())) break;
+      QTextLayout::FormatRange range;
+      range.start = int(span.Start);
+      range.length = int(std::min<std::size_t>(span.Length, text.size() - span.Start));
+      range.format.setForeground(ToQColor(span.TextColour));
+      range.format.setBackground(ToQColor(span.Background));
+      ranges.append(range);
+    }
+  }
+  QTextLayout *textLayout = block.layout();
+  if (ranges.isEmpty() && textLayout->formats().isEmpty()) return;
+  if (ranges == textLayout->formats()) return;
+  textLayout->setFormats(ranges);
+  Edit->document()->markContentsDirty(block.position(), block.length());
 }
 
 // ---- TDataEdit -------------------------------------------------------------------------------

@@ -6,7 +6,6 @@
 
 #include <QColor>
 #include <QDialog>
-#include <QSyntaxHighlighter>
 #include <functional>
 #include <string>
 
@@ -18,6 +17,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QTextBlock;
 class QTableWidget;
 class QToolButton;
 
@@ -31,20 +31,29 @@ namespace kelvanor::output::ui {
 QColor ToQColor(int32_t colour);
 int32_t FromQColor(const QColor &colour);
 
-// Draws the keywords of a list in a text document, block by block; a phrase may run on into the
-// next block (a line break between its words).
-class TKeywordHighlighter : public QSyntaxHighlighter {
+// Draws the keywords of a list in a plain-text widget, block by block (a phrase may run on into
+// the next block, a line break between its words). Only the blocks on screen are matched: each
+// when it is about to be painted, and again only when its text, the next block's text or the list
+// changed. So a text of millions of lines opens and takes keys as fast as a short one: the cost
+// follows what is shown, never the length of the text.
+class TKeywordHighlighter : public QObject {
   Q_OBJECT
  public:
-  explicit TKeywordHighlighter(QTextDocument *document) : QSyntaxHighlighter(document) {}
+  explicit TKeywordHighlighter(QPlainTextEdit *edit);
   void SetKeywords(KeywordList keywords);
   const KeywordList &Keywords() const { return List; }
+  // Draws the blocks in view now; painting does it by itself.
+  void HighlightVisible();
 
  protected:
-  void highlightBlock(const QString &text) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
+  void HighlightBlock(const QTextBlock &block);
+
+  QPlainTextEdit *Edit;
   KeywordList List;
+  int Generation = 0;  // counts the lists set, so that a block drawn with an older one is redrawn
 };
 
 // "Data Editing": "NAME:" and either a memo (character and memo fields) or an edit box.

@@ -51,6 +51,7 @@ namespace {
 
 constexpr const char *AllCategories = "<all categories>";
 constexpr int MinimumPane = 100;
+constexpr std::size_t GridValueLength = 1000;
 
 // Remembered while the program runs.
 struct Remembered {
@@ -245,7 +246,7 @@ void TFieldEditor::BuildPanes() {
   Fmemo->setObjectName("Fmemo");
   Fmemo->setContextMenuPolicy(Qt::CustomContextMenu);
   Fmemo->installEventFilter(this);
-  Highlighter = new TKeywordHighlighter(Fmemo->document());
+  Highlighter = new TKeywordHighlighter(Fmemo);
   RichPanel = new QTabWidget(texts);
   RichPanel->setObjectName("RichPanel");
   auto *richEditPage = new QWidget(RichPanel);
@@ -265,7 +266,8 @@ void TFieldEditor::BuildPanes() {
   RichCopy = new QPlainTextEdit(RichPanel);
   RichCopy->setObjectName("RichCopy");
   RichCopy->setReadOnly(true);
-  RichHighlighter = new TKeywordHighlighter(RichCopy->document());
+  RichCopy->installEventFilter(this);
+  RichHighlighter = new TKeywordHighlighter(RichCopy);
   RichPanel->addTab(richEditPage, "Edit");
   RichPanel->addTab(RichCopy, "Hightlight");
   // The highlighted copy follows the edits made in the "Edit" tab.
@@ -480,19 +482,45 @@ bool TFieldEditor::SyncTexts() {
   return true;
 }
 
+QTextCursor TFieldEditor::ShownCursor() const {
+  if (!Ed->RichText()) return Fmemo->textCursor();
+  return RichPanel->currentIndex() == 1 ? RichCopy->textCursor() : RichEdit->textCursor();
+}
+
 void TFieldEditor::TakeCaret() {
-  const QTextCursor cursor = Fmemo->textCursor();
+  const QTextCursor cursor = ShownCursor();
   Ed->SelStart = std::size_t(cursor.selectionStart());
   Ed->SelLength = std::size_t(cursor.selectionEnd() - cursor.selectionStart());
   Ed->Caret = std::size_t(cursor.position());
 }
 
+// The editor's selection in the pane that shows the text: the memo, or for a rich-text field the
+// tab shown. The rich pane holds the same characters at the same places (a paragraph end or a
+// line break is one character there as "\n" is in the text).
 void TFieldEditor::ShowSelection() {
-  QTextCursor cursor = Fmemo->textCursor();
-  cursor.setPosition(int(Ed->SelStart));
-  cursor.setPosition(int(Ed->SelStart + Ed->SelLength), QTextCursor::KeepAnchor);
-  Fmemo->setTextCursor(cursor);
-  Fmemo->ensureCursorVisible();
+  QTextCursor cursor = ShownCursor();
+  const int last = std::max(0, cursor.document()->characterCount() - 1);
+  const int start = int(std::min<std::size_t>(Ed->SelStart, std::size_t(last)));
+  const int end = int(std::min<std::size_t>(Ed->SelStart + Ed->SelLength, std::size_t(last)));
+  cursor.setPosition(start);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  if (!Ed->RichText()) {
+    Fmemo->setTextCursor(cursor);
+    Fmemo->ensureCursorVisible();
+  } else if (RichPanel->currentIndex() == 1) {
+    RichCopy->setTextCursor(cursor);
+    RichCopy->ensureCursorVisible();
+  } else {
+    RichEdit->setTextCursor(cursor);
+    RichEdit->ensureCursorVisible();
+  }
+}
+
+// After a search: the record is drawn again only when the search left it or changed its text,
+// so the pane keeps its scroll place and the rich pane its undo steps.
+void TFieldEditor::ShowFound(std::size_t before, const std::string &textBefore) {
+  if (Ed->Position() != before || Ed->Text() != textBefore) ShowRecordView();
+  ShowSelection();
 }
 
 void TFieldEditor::ShowRecordView() {
@@ -518,6 +546,8 @@ void TFieldEditor::ShowRecordView() {
       RichEdit->setPlainText(ToQt(Ed->Text()));
       RichEdit->document()->setModified(false);
     }
+    // The caret starts at the beginning, as in the plain memo (filling leaves it at the end).
+    RichEdit->moveCursor(QTextCursor::Start);
     RichEdit->setReadOnly(!editable);
     RichBar->setEnabled(editable);
     RichNotice->setVisible(any && !editable);
@@ -538,7 +568,14 @@ void TFieldEditor::ShowRecordView() {
   DataGrid->setRowCount(int(rows.size()));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     DataGrid->setItem(int(i), 0, new QTableWidgetItem(ToQt(rows[i].first)));
-    DataGrid->setItem(int(i), 1, new QTableWidgetItem(ToQt(rows[i].second).simplified()));
+    // The cell shows one line, so a long memo is cut well beyond any pane's width: laying out
+    // megabytes for a line that shows a hundred characters would stall the window.
+    const std::string &value = rows[i].second;
+    DataGrid->setItem(
+        int(i), 1,
+        new QTableWidgetItem(
+            ToQt(value.size() > GridValueLength ? value.substr(0, GridValueLength) : value)
+                .simplified()));
   }
   DataGrid->resizeColumnToContents(0);
   Loading = loading;
@@ -641,21 +678,19 @@ void TFieldEditor::SearchClick() {
       TakeCaret();
       return SyncTexts();
     };
-    auto show = [this](std::size_t before) {
-      if (Ed->Position() != before || Ed->Text() != FromQt(Fmemo->toPlainText())) ShowRecordView();
-      ShowSelection();
-    };
-    connect(FindDlg->FindNextBtn, &QPushButton::clicked, this, [this, take, show] {
+    connect(FindDlg->FindNextBtn, &QPushButton::clicked, this, [this, take] {
       if (!take()) return;
       const std::size_t before = Ed->Position();
+      const std::string textBefore = Ed->Text();
       Search->FindNext();
-      show(before);
+      ShowFound(before, textBefore);
     });
-    connect(FindDlg->ReplaceBtn, &QPushButton::clicked, this, [this, take, show] {
+    connect(FindDlg->ReplaceBtn, &QPushButton::clicked, this, [this, take] {
       if (!take()) return;
       const std::size_t before = Ed->Position();
+      const std::string textBefore = Ed->Text();
       Search->Replace();
-      show(before);
+      ShowFound(before, textBefore);
     });
     connect(FindDlg->ReplaceAllBtn, &QPushButton::clicked, this, [this, take] {
       if (!take()) return;
@@ -827,7 +862,7 @@ void TFieldEditor::JoinWithHyphens() {
 }
 
 bool TFieldEditor::eventFilter(QObject *watched, QEvent *event) {
-  if ((watched == Fmemo || watched == FNote || watched == RichEdit) &&
+  if ((watched == Fmemo || watched == FNote || watched == RichEdit || watched == RichCopy) &&
       event->type() == QEvent::KeyPress) {
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->modifiers() & Qt::ControlModifier) {
@@ -843,9 +878,10 @@ bool TFieldEditor::eventFilter(QObject *watched, QEvent *event) {
     if (key->key() == Qt::Key_F3) {
       if (!SyncTexts()) return true;
       TakeCaret();
+      const std::size_t before = Ed->Position();
+      const std::string textBefore = Ed->Text();
       Search->FindAgain();
-      ShowRecordView();
-      ShowSelection();
+      ShowFound(before, textBefore);
       return true;
     }
     // Typing a printable character makes the counts stale.

@@ -32,6 +32,7 @@ class QTextEdit;
 class QToolButton;
 class QPrinter;
 class QFont;
+class QTextCursor;
 
 namespace kelvanor::app {
 struct Session;
@@ -153,6 +154,8 @@ class TFieldEditor : public QDialog {
   void FillCategories(const std::string &keep);
   void Rehighlight();
   void ShowSelection();
+  void ShowFound(std::size_t before, const std::string &textBefore);
+  QTextCursor ShownCursor() const;
   void TakeCaret();
   bool EnsureSpeller();
   void RememberGeometry();

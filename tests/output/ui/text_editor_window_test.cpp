@@ -122,6 +122,46 @@ TEST_F(EditorWindowTest, NavigatesTypesAndDrawsBothHighlightModes) {
   editor.CloseBtn->click();
 }
 
+// A memo of many thousand lines is highlighted where it is shown: the lines on screen at
+// opening, a word typed into one of them, and the end once scrolled to.
+TEST_F(EditorWindowTest, LongMemoIsHighlightedWhereItIsShown) {
+  app::SaveItemColours(Ws.OptionFile(), std::vector<app::ItemColours>{{"ANIMAL", 0x00FFFF, 0}});
+  Window->Opts().CustomColors = true;  // "<all categories>"
+  TFieldEditor editor(ContextOf(*Window), {}, Window.get());
+  editor.resize(700, 420);
+  editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  QStringList lines;
+  for (int i = 0; i < 30000; ++i) lines << QString("Line %1 of a long memo").arg(i);
+  lines[0] = "The dog barks";
+  lines.back() = "The last dog";
+  editor.Fmemo->setPlainText(lines.join('\n'));
+  QTextDocument *document = editor.Fmemo->document();
+  auto yellow = [document](int line) {
+    const QTextBlock block = document->findBlockByNumber(line);
+    for (const QTextLayout::FormatRange &range : block.layout()->formats())
+      if (range.format.background().color() == QColor(255, 255, 0))
+        return block.text().mid(range.start, range.length);
+    return QString();
+  };
+  Save(&editor, "7-editor-long-memo");
+  EXPECT_EQ(yellow(0), "dog");
+  EXPECT_EQ(yellow(29999), "") << "lines off screen cost nothing until shown";
+
+  QTextCursor cursor(document->findBlockByNumber(2));
+  editor.Fmemo->setTextCursor(cursor);
+  QTest::keyClicks(editor.Fmemo, "A dog ");
+  Save(&editor, "7-editor-long-memo-typed");
+  EXPECT_EQ(yellow(2), "dog");
+
+  editor.Fmemo->moveCursor(QTextCursor::End);
+  editor.Fmemo->ensureCursorVisible();
+  Save(&editor, "7-editor-long-memo-end");
+  EXPECT_EQ(yellow(29999), "dog");
+  editor.State().Discard();
+  editor.CloseBtn->click();
+}
+
 TEST_F(EditorWindowTest, PopupCommandsAndDialogs) {
   TFieldEditor editor(ContextOf(*Window), {}, Window.get());
   editor.resize(700, 420);
@@ -311,6 +351,59 @@ TEST(EditorWindowRich, RichTextIsEditedWithItsFormatsOrShownReadOnly) {
   EXPECT_EQ(doc->Paragraphs[0].Runs[0].HalfPoints, 24);
   EXPECT_EQ(memo(2), table);
   EXPECT_EQ(memo(3), editable) << "never rewritten";
+}
+
+// Find Next and F3 select the match in the rich pane that is shown, past a line break and a
+// paragraph end, and in the "Hightlight" tab when that is the one shown.
+TEST(EditorWindowRich, FindSelectsInTheRichPaneShown) {
+  gui_testing::Workspace ws;
+  const std::string path = ws.Data("RICHFIND.DBF");
+  {
+    auto t = xbase::Table::Create(path, {{"NOTES", xbase::FieldType::BinaryMemo, 10, 0}});
+    t->Append();
+    t->SetMemo(0,
+               "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 The \\b dog\\b0  barks.\\line "
+               "A dog.\\par Third dog\\par}");
+    t->Post();
+  }
+  app::Session session;
+  session.DataFile = path;
+  session.Table = xbase::Table::Open(path, xbase::OpenMode::Exclusive);
+  session.CurrentOrder = xbase::IndexOrder::Build(*session.Table, "MAIN", "RECNO()", "");
+  session.TextVariables = {"NOTES"};
+  app::Options options;
+  app::ui::QtUserInterface ui;
+  app::ui::DictionaryState dictionaries(session.Engine.Outlines, ui, {});
+  TFieldEditor editor(FieldEditorContext{session, options, ui, dictionaries.Editor, nullptr, {}},
+                      {});
+  editor.resize(640, 360);
+  editor.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+  ASSERT_TRUE(editor.RichEdit->isVisible());
+  editor.SearchClick();
+  editor.FindDlg->FindEdit->setText("dog");
+  editor.FindDlg->FindNextBtn->click();
+  editor.FindDlg->close();
+  auto selected = [](const QTextCursor &c) {
+    return std::make_pair(c.selectionStart(), c.selectedText());
+  };
+  const QString text = editor.RichEdit->toPlainText();
+  EXPECT_EQ(selected(editor.RichEdit->textCursor()), std::make_pair(4, QString("dog")));
+  QTest::keyClick(editor.RichEdit, Qt::Key_F3);
+  EXPECT_EQ(selected(editor.RichEdit->textCursor()),
+            std::make_pair(int(text.indexOf("dog", 8)), QString("dog")));
+  QTest::keyClick(editor.RichEdit, Qt::Key_F3);
+  EXPECT_EQ(selected(editor.RichEdit->textCursor()),
+            std::make_pair(int(text.lastIndexOf("dog")), QString("dog")));
+  Save(&editor, "7-editor-rich-find");
+
+  editor.RichPanel->setCurrentIndex(1);
+  editor.RichCopy->moveCursor(QTextCursor::Start);
+  QTest::keyClick(editor.RichCopy, Qt::Key_F3);
+  EXPECT_EQ(selected(editor.RichCopy->textCursor()), std::make_pair(4, QString("dog")));
+  editor.CloseBtn->click();
+  session.Table->GoTo(1);
+  EXPECT_NE(session.Table->MemoBytes(0).find("Third dog"), std::string::npos) << "not rewritten";
 }
 
 // The pane's document reads back as the model it was filled from.
