@@ -77,11 +77,14 @@ void Highlighting(const bench::Corpus &corpus, const fs::path &data, const fs::p
   // The run fills the words coded through patterns, which the keyword list takes in.
   engine::CountWords(session, options, ui);
   auto start = Clock::now();
+  const double buildCpu = ThreadSeconds();
   const output::KeywordList list =
       output::HighlightWords(session, "", (work / "CORPUS.OPT").string());
   const double build = Seconds(start);
-  std::printf("(a) keyword list \"<all categories>\": %zu keywords in %.2f s (target <= 0.5 s)\n",
-              list.Size(), build);
+  std::printf(
+      "(a) keyword list \"<all categories>\": %zu keywords in %.2f s, processor %.2f s (target "
+      "<= 0.5 s)\n",
+      list.Size(), build, ThreadSeconds() - buildCpu);
   double seconds = 0, processor = 0;
   uint64_t bytes = 0, spans = 0;
   // A digest of every span (record, place, length, colours), to show that a faster matcher

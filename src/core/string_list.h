@@ -144,6 +144,15 @@ class TS_StringList {
   const WordCounts *Counts(int index) const;
   ItemTypeS *Item(int index);
   const ItemTypeS *Item(int index) const;
+  // Calls f(text, item) for every entry in list order (item null for an entry without an item
+  // record): one walk over the list instead of a search for each index.
+  template <class F>
+  void ForEachItem(F f) const {
+    entries_.ForEach([&f](const Entry &entry) {
+      const ItemBox *box = std::get_if<ItemBox>(&entry.record);
+      f(entry.text, box ? static_cast<const ItemTypeS *>(box->item.get()) : nullptr);
+    });
+  }
   // Replaces (or sets) the entry's record.
   void SetCounts(int index, const WordCounts &counts);
   void SetItem(int index, ItemTypeS item);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
 
 #include "app/session.h"
 #include "app/settings_store.h"
@@ -108,21 +109,28 @@ const KeywordList::Entry *KeywordList::Find(uint64_t hash, std::string_view key)
   }
 }
 
-KeywordList::Entry &KeywordList::Insert(std::string_view key) {
-  const uint64_t hash = HashOf(key);
+void KeywordList::Grow(std::size_t slots) {
+  std::vector<Slot> old = std::move(Slots);
+  Slots.assign(slots, Slot{});
+  const std::size_t mask = Slots.size() - 1;
+  for (const Slot &slot : old) {
+    if (slot.KeyLength == 0) continue;
+    std::size_t i = std::size_t(slot.Hash) & mask;
+    while (Slots[i].KeyLength != 0) i = (i + 1) & mask;
+    Slots[i] = slot;
+  }
+}
+
+void KeywordList::Reserve(std::size_t keys) {
+  std::size_t slots = 1024;
+  while (slots < keys * 2) slots *= 2;
+  if (slots > Slots.size()) Grow(slots);
+}
+
+KeywordList::Entry &KeywordList::Insert(std::string_view key, uint64_t hash) {
   if (const Entry *found = Find(hash, key)) return const_cast<Entry &>(*found);
   // At most half the slots are taken, so a probe ends soon at a free slot.
-  if ((Used + 1) * 2 > Slots.size()) {
-    std::vector<Slot> old = std::move(Slots);
-    Slots.assign(std::max<std::size_t>(1024, old.size() * 2), Slot{});
-    const std::size_t mask = Slots.size() - 1;
-    for (const Slot &slot : old) {
-      if (slot.KeyLength == 0) continue;
-      std::size_t i = std::size_t(slot.Hash) & mask;
-      while (Slots[i].KeyLength != 0) i = (i + 1) & mask;
-      Slots[i] = slot;
-    }
-  }
+  if ((Used + 1) * 2 > Slots.size()) Grow(std::max<std::size_t>(1024, Slots.size() * 2));
   const std::size_t mask = Slots.size() - 1;
   std::size_t i = std::size_t(hash) & mask;
   while (Slots[i].KeyLength != 0) i = (i + 1) & mask;
@@ -136,26 +144,35 @@ KeywordList::Entry &KeywordList::Insert(std::string_view key) {
 }
 
 void KeywordList::Add(std::string_view keyword, int32_t text, int32_t background) {
-  std::string key = Normalise(keyword);
+  const std::string key = Normalise(keyword);
   if (key.empty()) return;
-  const Entry *entry = Find(HashOf(key), key);
+  const uint64_t hash = HashOf(key);
+  const Entry *entry = Find(hash, key);
   if (entry && entry->Keyword) return;
-  Set(key, text, background);
+  SetNormalised(key, hash, text, background);
 }
 
 void KeywordList::Set(std::string_view keyword, int32_t text, int32_t background) {
-  std::string key = Normalise(keyword);
+  const std::string key = Normalise(keyword);
   if (key.empty()) return;
+  SetNormalised(key, HashOf(key), text, background);
+}
+
+void KeywordList::SetNormalised(std::string_view key, uint64_t hash, int32_t text,
+                                int32_t background) {
   // Every leading part of a keyword of several words is an entry too (with the most words a
   // keyword through it has), so the matcher extends a phrase one word at a time and stops as soon
   // as no keyword goes on that way.
-  const int words = 1 + int(std::count(key.begin(), key.end(), ' '));
-  for (std::size_t blank = key.find(' '); blank != std::string::npos;
-       blank = key.find(' ', blank + 1)) {
-    int32_t &longest = Insert(std::string_view(key).substr(0, blank)).Longest;
-    longest = std::max(longest, int32_t(words));
+  std::size_t blank = key.find(' ');
+  if (blank != std::string_view::npos) {
+    const int words = 1 + int(std::count(key.begin(), key.end(), ' '));
+    for (; blank != std::string_view::npos; blank = key.find(' ', blank + 1)) {
+      const std::string_view part = key.substr(0, blank);
+      int32_t &longest = Insert(part, HashOf(part)).Longest;
+      longest = std::max(longest, int32_t(words));
+    }
   }
-  Entry &entry = Insert(key);
+  Entry &entry = Insert(key, hash);
   if (!entry.Keyword) ++KeywordCount;
   entry.Keyword = true;
   entry.Text = text;
@@ -267,10 +284,13 @@ int LookupEntry(app::Session &session, const std::string &text) {
                       std::string_view(text).substr(0, underscore), engine.Scanner, &ahead, false);
 }
 
-std::string CategoryOfEntry(const core::TS_StringList &inclusion, int entry) {
-  if (entry < 0 || entry >= inclusion.Count()) return {};
+const std::string NoCategory;
+
+const std::string &CategoryOfEntry(const core::TS_StringList &inclusion, int entry) {
+  const std::string &none = NoCategory;
+  if (entry < 0 || entry >= inclusion.Count()) return none;
   const core::ItemTypeS *item = inclusion.Item(entry);
-  return item ? item->Category : std::string();
+  return item ? item->Category : none;
 }
 
 }  // namespace
@@ -284,29 +304,43 @@ KeywordList HighlightWords(app::Session &session, const std::string &category,
   KeywordList list(session.Engine.Scanner.UpperCase());
   const bool all = category.empty();
 
+  // Each category's colours are looked up once: a dictionary has hundreds of thousands of
+  // entries under a few hundred categories.
+  struct Colours {
+    bool Known = false;
+    int32_t Text = 0, Background = 0;
+  };
+  std::unordered_map<std::string, Colours> byCategory;
   auto coloursOf = [&](const std::string &cat, int32_t &text, int32_t &background) {
     if (!all) {
       text = cat == category ? HighlightBlue : HighlightBlack;
       background = HighlightWindow;
       return true;
     }
-    const int at = included.IndexOf(cat);
-    if (at < 0) return false;
-    background = included.GetValue(at, 3);
-    text = included.GetValue(at, 4);
-    return true;
+    auto [at, added] = byCategory.try_emplace(cat);
+    if (added) {
+      const int index = included.IndexOf(cat);
+      if (index >= 0)
+        at->second = Colours{true, int32_t(included.GetValue(index, 4)),
+                             int32_t(included.GetValue(index, 3))};
+    }
+    text = at->second.Text;
+    background = at->second.Background;
+    return at->second.Known;
   };
 
   if (all) app::LoadItemColours(optionFile, included);
   const int total = inclusion.Count();
-  for (int i = 0; i < total; ++i) {
-    if (progress && total > 0 && i % 1000 == 0) progress(int(100LL * i / total));
-    const std::string &entry = inclusion[i];
-    if (HasWildcard(entry)) continue;
+  list.Reserve(std::size_t(total) + std::size_t(model.PatternMatches.Count()));
+  int i = 0;
+  inclusion.ForEachItem([&](const std::string &entry, const core::ItemTypeS *item) {
+    if (progress && i % 1000 == 0) progress(int(100LL * i / total));
+    ++i;
+    if (HasWildcard(entry)) return;
     int32_t text = 0, background = 0;
-    if (coloursOf(CategoryOfEntry(inclusion, i), text, background))
+    if (coloursOf(item ? item->Category : NoCategory, text, background))
       list.Add(entry, text, background);
-  }
+  });
   if (progress) progress(100);
   const core::TS_StringList &matches = model.PatternMatches;
   for (int i = 0; i < matches.Count(); ++i) {

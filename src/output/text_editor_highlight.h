@@ -48,6 +48,8 @@ class KeywordList {
   void Add(std::string_view keyword, int32_t text, int32_t background);
   void Set(std::string_view keyword, int32_t text, int32_t background);
   std::size_t Size() const { return KeywordCount; }
+  // Makes room for about `keys` keywords at once, sparing the table's growth step by step.
+  void Reserve(std::size_t keys);
   bool Contains(std::string_view keyword) const;
   // The colours of a keyword; false when it is not in the list.
   bool ColoursOf(std::string_view keyword, int32_t &text, int32_t &background) const;
@@ -76,7 +78,9 @@ class KeywordList {
     Entry Value;
   };
   const Entry *Find(uint64_t hash, std::string_view key) const;
-  Entry &Insert(std::string_view key);
+  Entry &Insert(std::string_view key, uint64_t hash);
+  void Grow(std::size_t slots);
+  void SetNormalised(std::string_view key, uint64_t hash, int32_t text, int32_t background);
   std::vector<Slot> Slots;
   std::string Keys;
   std::size_t Used = 0;
