@@ -66,12 +66,12 @@ bool TKeywordHighlighter::eventFilter(QObject *watched, QEvent *event) {
 
 void TKeywordHighlighter::HighlightVisible() {
   const QTextBlock first = Edit->cursorForPosition(QPoint(0, 0)).block();
-  const QTextBlock last =
-      Edit->cursorForPosition(QPoint(0, std::max(0, Edit->viewport()->height() - 1))).block();
-  for (QTextBlock block = first; block.isValid(); block = block.next()) {
+  const int last = Edit->cursorForPosition(QPoint(0, std::max(0, Edit->viewport()->height() - 1)))
+                       .block()
+                       .blockNumber();
+  for (QTextBlock block = first; block.isValid() && block.blockNumber() <= last;
+       block = block.next())
     HighlightBlock(block);
-    if (block == last) break;
-  }
 }
 
 void TKeywordHighlighter::HighlightBlock(const QTextBlock &block) {
