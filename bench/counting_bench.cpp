@@ -9,11 +9,13 @@
 //   (n) the run without any dictionary (every word included: the most rows), for its memory;
 //   (w) the run of (b) with 20,000 phrases that begin with a wildcard ("*_W1" ...) added to the
 //       dictionary, which should cost at most twice the run without them;
-//   the model build alone (WORDNET.CAT at level 2), and the same text counted by Python's
+//   the model build alone (WORDNET.CAT at level 2; batch mode and the window) with the memory the
+//   model holds, and the same text counted by Python's
 //   re + Counter (no dictionary), the figure users compare with.
 // Every run is a child process, so each peak memory is that run's own.
 //
-// Usage: counting_bench [megabytes [corpus-folder [test-data-folder [memory|disk|norows]]]];
+// Usage: counting_bench [megabytes [corpus-folder [test-data-folder [memory|disk|norows|model|
+// model-window]]]];
 // defaults 100, a folder under the temporary folder, and the repository's tests/data.
 // With a mode, that run alone, in this process (for profilers and dumps). Settings for comparing
 // builds' dumps: KELVANOR_BENCH_ADD_ALL ("Add words with:"), KELVANOR_BENCH_NO_DICT (no
@@ -21,6 +23,7 @@
 // KELVANOR_BENCH_TWO_VARS (the text twice as two text variables), KELVANOR_BENCH_CROSS (SOURCE as
 // cross variable), KELVANOR_BENCH_WILD=n (n wildcard phrases added).
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,8 +114,17 @@ RunSettings FromEnvironment(RunSettings settings) {
   return settings;
 }
 
-// The model build alone, as a run does it at its start.
-int ModelBuild(const fs::path &data, const fs::path &work) {
+// Memory the program holds from the allocator now, in MB.
+double HeldMb() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0;
+}
+
+// The model build alone, as a run does it at its start: in batch mode straight from the files; in
+// the window with the viewers already holding their files (loaded before the clock starts, as
+// the Dictionaries page holds them), so the build compares them with the files and reads these.
+// Prints the time, the memory the model holds afterwards, and the peak the build reached.
+int ModelBuild(const fs::path &data, const fs::path &work, bool fromFiles) {
   CopyDictionaries(data, work, 0);
   app::Options options;
   options.ExclusionL = (work / "STOPWORDS.EXC").string();
@@ -124,13 +136,23 @@ int ModelBuild(const fs::path &data, const fs::path &work) {
   dict::DictionaryModel model;
   engine::TextScanner scanner;
   app::UserInterface ui;
+  if (!fromFiles) {
+    outlines.ListBox.LoadFromFile(options.ChangeL);
+    outlines.EListBox.LoadFromFile(options.ExclusionL);
+  }
+  const double heldBefore = HeldMb();
   const double before = StatusMb("VmRSS:");
   const auto start = Clock::now();
-  dict::BuildDictionaryModel(model, outlines, dictOptions, scanner, ui);
-  dict::PreparePatternLists(model);
+  if (fromFiles)
+    dict::BuildDictionaryModelFromFiles(model, dictOptions, scanner, ui);
+  else
+    dict::BuildDictionaryModel(model, outlines, dictOptions, scanner, ui);
   const double seconds = Seconds(start);
-  std::printf("model build (WORDNET.CAT level 2, STOPWORDS.EXC): %.2f s, %d entries, +%.0f MB\n",
-              seconds, model.InclusionDict.Count(), StatusMb("VmHWM:") - before);
+  std::printf(
+      "model build alone (WORDNET.CAT level 2, STOPWORDS.EXC), %s: %.2f s, %d entries; the model "
+      "holds %.1f MB, peak +%.0f MB\n",
+      fromFiles ? "batch mode, from the files" : "window, viewers holding the files", seconds,
+      model.InclusionDict.Count(), HeldMb() - heldBefore, StatusMb("VmHWM:") - before);
   return 0;
 }
 
@@ -291,6 +313,9 @@ int main(int argc, char **argv) {
 
   const double mb = static_cast<double>(corpus.TextBytes) / 1e6;
   // "memory", "disk" or "norows" as fourth argument: that run alone, in this process.
+  // "model" / "model-window": the model build alone, in this process.
+  if (argc > 4 && std::string(argv[4]).rfind("model", 0) == 0)
+    return ModelBuild(data, work, std::string(argv[4]) == "model");
   if (argc > 4) {
     RunSettings settings = FromEnvironment({});
     settings.OnDisk = std::string(argv[4]) == "disk";
@@ -306,7 +331,8 @@ int main(int argc, char **argv) {
   long words = 0;
   const double scan = ScannerOnly(corpus, words);
   std::printf("(a) scanner alone: %.1f s, %.1f MB/s (%ld words)\n", scan, mb / scan, words);
-  int failures = InChild([&] { return ModelBuild(data, work); });
+  int failures = InChild([&] { return ModelBuild(data, work, true); });
+  failures += InChild([&] { return ModelBuild(data, work, false); });
   failures += InChild([&] { return CountingRun(corpus, data, work, {.Workers = 1}, "b1"); });
   failures += InChild([&] { return CountingRun(corpus, data, work, {}, "b"); });
   failures += InChild([&] { return CountingRun(corpus, data, work, {.OnDisk = true}, "c"); });

@@ -176,9 +176,10 @@ int main(int argc, char **argv) {
       ++sampled;
       engine::LookAhead ahead = scanner.StartLookAhead(buffer);
       const std::string next(scanner.PeekNonEmptyWord(ahead));
-      for (const dict::PatternList::Pattern &p : patterns.Patterns)
-        if (p.Elements.size() > 1 && dict::GlobMatch(p.Elements[0], word) &&
-            dict::GlobMatch(p.Elements[1], next)) {
+      for (int p = 0; p < static_cast<int>(patterns.Patterns.size()); ++p)
+        if (patterns.Patterns[std::size_t(p)].ElementCount > 1 &&
+            dict::GlobMatch(patterns.Element(p, 0), word) &&
+            dict::GlobMatch(patterns.Element(p, 1), next)) {
           ++matched;
           break;
         }

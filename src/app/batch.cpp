@@ -150,8 +150,9 @@ class BatchUserInterface : public ScriptedUserInterface {
   }
 };
 
-// The first activation's dictionary step: the inclusion file into its viewer (a missing one
-// unticks "&Inclusion:", a ".SUB" list is converted), as the Dictionaries page does.
+// The first activation's dictionary step as the Dictionaries page does it (a missing inclusion
+// file unticks "&Inclusion:", a ".SUB" list is converted), but without loading the viewer: no
+// viewer is shown, so the counting run builds its model straight from the files.
 void LoadDictionaries(Session &session, Options &options, UserInterface &ui) {
   engine::EngineLists &engine = session.Engine;
   engine.DictOptions = engine::DictionaryOptionsFrom(options);
@@ -159,7 +160,8 @@ void LoadDictionaries(Session &session, Options &options, UserInterface &ui) {
       engine.Outlines, engine.DictOptions, engine.Dictionary, engine.Scanner, ui, [&session] {
         MarkRecountNeeded(session);
       }};
-  dict::OpenInclusionFile(workspace);
+  if (dict::PrepareInclusionFile(workspace)) workspace.MarkStale();
+  engine.ModelFromFiles = true;
   engine::CopyBackDictionaryOptions(engine.DictOptions, options);
 }
 

@@ -119,12 +119,14 @@ class CountedTree {
     root_.reset();
   }
 
-  // Replaces the contents by values (in the given order) in one O(n) build.
-  void Assign(std::vector<T> values) {
+  // Replaces the contents by values (in the given order) in one O(n) build. Leaves are filled to
+  // three quarters, leaving room for later inserts, or, `packed`, to the brim, for a sequence
+  // built once and mostly read (a later insert then splits the leaf it lands in).
+  void Assign(std::vector<T> values, bool packed = false) {
     ++version_;
     root_.reset();
     if (values.empty()) return;
-    constexpr size_t kFill = kMaxItems * 3 / 4;  // room left for later inserts
+    const size_t kFill = packed ? kMaxItems : kMaxItems * 3 / 4;
     Level level;
     for (size_t first = 0; first < values.size(); first += kFill) {
       const size_t last = std::min(values.size(), first + kFill);

@@ -94,6 +94,25 @@ void TS_StringList::SortEntries() {
   entries_.Assign(std::move(all));
 }
 
+void TS_StringList::AssignItems(std::vector<std::string> texts, std::vector<ItemTypeS> items) {
+  assert(texts.size() == items.size());
+  std::vector<Entry> all;
+  all.reserve(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    all.push_back(Entry{std::move(texts[i]), ItemBox(std::move(items[i]))});
+  entries_.Assign(std::move(all), true);
+}
+
+void TS_StringList::AssignCounts(std::vector<std::string> texts,
+                                 const std::vector<WordCounts> &counts) {
+  assert(texts.size() == counts.size());
+  std::vector<Entry> all;
+  all.reserve(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    all.push_back(Entry{std::move(texts[i]), counts[i]});
+  entries_.Assign(std::move(all), true);
+}
+
 void TS_StringList::SetSorted(bool sorted) {
   if (sorted && !sorted_) SortEntries();
   sorted_ = sorted;

@@ -126,6 +126,14 @@ class TS_StringList {
   int AddFrom(const TS_StringList &source, int sourceIndex);
   void InsertFrom(int index, const TS_StringList &source, int sourceIndex);
 
+  // Replaces every entry by texts[i] with the record items[i] / counts[i] (the vectors are of
+  // equal length), in one O(n) build. The texts are taken in the order given: a sorted list must
+  // be given them in its own order, equal texts (Duplicates::Accept) side by side. For a large
+  // list built once, this saves the per-entry insertions and the sort; its storage is packed
+  // (a later Add costs a little more).
+  void AssignItems(std::vector<std::string> texts, std::vector<ItemTypeS> items);
+  void AssignCounts(std::vector<std::string> texts, const std::vector<WordCounts> &counts);
+
   // Reads a text file, one entry a line; lines may end in CR LF, LF or CR. Clear()s first.
   // Throws std::runtime_error naming the file when it cannot be read.
   void LoadFromFile(const std::string &fileName);

@@ -26,21 +26,31 @@ bool LoadExclusion(DictionaryWorkspace &ws) {
 
 }  // namespace
 
-bool OpenInclusionFile(DictionaryWorkspace &ws) {
+bool PrepareInclusionFile(DictionaryWorkspace &ws) {
   DictionaryOptions &options = ws.Options;
   if (!FileExists(options.ChangeL)) {
     options.SubstitutionActive = false;
     return false;
   }
   try {
-    std::string path = options.ChangeL;
+    const std::string &path = options.ChangeL;
     if (ExtensionOf(path) == ".SUB") {
       const std::vector<std::string> converted = ConvertSubstitutionLines(ReadTextLines(path));
-      path = ChangeExtension(path, ".CAT");
-      WriteTextLinesAtomic(path, converted);
-      options.ChangeL = path;
+      const std::string catPath = ChangeExtension(path, ".CAT");
+      WriteTextLinesAtomic(catPath, converted);
+      options.ChangeL = catPath;
     }
-    ws.Outlines.ListBox.LoadFromFile(path);
+  } catch (const DictionaryError &e) {
+    ws.Ui.ShowError(e.what());
+    return false;
+  }
+  return true;
+}
+
+bool OpenInclusionFile(DictionaryWorkspace &ws) {
+  if (!PrepareInclusionFile(ws)) return false;
+  try {
+    ws.Outlines.ListBox.LoadFromFile(ws.Options.ChangeL);
   } catch (const DictionaryError &e) {
     ws.Ui.ShowError(e.what());
     return false;

@@ -18,6 +18,11 @@ namespace kelvanor::dict {
 // Returns true when a file was loaded.
 bool OpenInclusionFile(DictionaryWorkspace &ws);
 
+// What OpenInclusionFile does short of loading the viewer, for batch mode, where the counting
+// run reads the file itself: a missing file unticks SubstitutionActive; a ".SUB" file is converted
+// and ChangeL names the ".CAT" file. Returns true when ChangeL names a file to read.
+bool PrepareInclusionFile(DictionaryWorkspace &ws);
+
 // The outcome of leaving a path box: whether the focus goes back to the box.
 enum class PathExit { Accepted, KeepFocus };
 

@@ -70,7 +70,7 @@ std::string ChangeExtension(const std::string &path, const std::string &extensio
   return path.substr(0, path.size() - current.size()) + extension;
 }
 
-std::vector<std::string> ReadTextLines(const std::string &path) {
+std::string ReadFileText(const std::string &path) {
   const std::string actual = ResolvePath(path);
   std::ifstream in(actual, std::ios::binary);
   if (!in) throw DictionaryError("Cannot read the file " + path + ": " + std::strerror(errno));
@@ -79,16 +79,27 @@ std::vector<std::string> ReadTextLines(const std::string &path) {
   while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
     data.append(chunk, static_cast<std::size_t>(in.gcount()));
   if (in.bad()) throw DictionaryError("Cannot read the file " + path);
-  std::vector<std::string> lines;
+  return data;
+}
+
+std::vector<std::string_view> SplitTextLines(std::string_view data) {
+  std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start < data.size()) {
     std::size_t end = data.find('\n', start);
     const std::size_t next = end == std::string::npos ? data.size() : end + 1;
     if (end == std::string::npos) end = data.size();
     if (end > start && data[end - 1] == '\r') --end;
-    lines.emplace_back(data, start, end - start);
+    lines.push_back(data.substr(start, end - start));
     start = next;
   }
+  return lines;
+}
+
+std::vector<std::string> ReadTextLines(const std::string &path) {
+  const std::string data = ReadFileText(path);
+  std::vector<std::string> lines;
+  for (std::string_view line : SplitTextLines(data)) lines.emplace_back(line);
   return lines;
 }
 

@@ -37,6 +37,10 @@ std::string ChangeExtension(const std::string &path, const std::string &extensio
 
 // The lines of a text file, without their line ends. Throws when the file cannot be read.
 std::vector<std::string> ReadTextLines(const std::string &path);
+// The whole file as it is stored (line ends untouched).
+std::string ReadFileText(const std::string &path);
+// The lines of a file's text as ReadTextLines gives them, as views into `text`.
+std::vector<std::string_view> SplitTextLines(std::string_view text);
 
 // Writes the lines, each ended by CR LF, atomically.
 void WriteTextLinesAtomic(const std::string &path, const std::vector<std::string> &lines);

@@ -55,105 +55,230 @@ class PathReader {
   PathReader(const std::string &sourceName) : Source(sourceName) {}
 
   // Returns the depth d (number of elements); Path holds P1..Pd, then empty elements.
-  int Next(const std::string &line, int lineNo) {
+  int Next(std::string_view line, int lineNo) {
     int d = 0;
     std::size_t start = 0;
     while (true) {
       const std::size_t tab = line.find('\t', start);
-      const std::size_t end = tab == std::string::npos ? line.size() : tab;
+      const std::size_t end = tab == std::string_view::npos ? line.size() : tab;
       if (d >= Outline::MaxLevel)
         throw DictionaryError("The dictionary " + Source + " is deeper than " +
                               std::to_string(Outline::MaxLevel) + " levels (line " +
                               std::to_string(lineNo) + ")");
-      if (end > start) Path[d].assign(line, start, end - start);
+      if (end > start) Path[d].assign(line.substr(start, end - start));
       ++d;
-      if (tab == std::string::npos) break;
+      if (tab == std::string_view::npos) break;
       start = tab + 1;
     }
-    for (int i = d; i < Outline::MaxLevel; ++i) Path[i].clear();
+    for (int i = d; i < Depth; ++i) Path[i].clear();
     Depth = d;
     return d;
   }
 
   std::array<std::string, Outline::MaxLevel> Path;
-  int Depth = 0;
+  int Depth = Outline::MaxLevel;
 
  private:
   std::string Source;
 };
 
-// Entries are added in file order; the sort after loading is stable, so equal texts keep it.
+// Collects the entries in file order with their texts and category names interned (each distinct
+// text prepared and stored once), then lays the lists out in one pass: the distinct texts are
+// sorted once and the entries placed by the rank of their text, which keeps equal texts in file
+// order, as a stable sort of the whole list would.
 class ModelBuilder {
  public:
-  ModelBuilder(DictionaryModel &model, const engine::TextScanner &scanner)
-      : Model(model), Scanner(scanner) {}
+  explicit ModelBuilder(const engine::TextScanner &scanner) : Scanner(scanner) {}
 
-  void AddEntry(const std::string &entry, int weight, const std::string &cat) {
-    const int index = Model.InclusionDict.Add(entry);
-    Model.InclusionDict.SetItem(index, core::ItemTypeS{weight, cat});
-    if (KeepEntries) Entries.insert(entry);
-    if (cat != LastCategory) {
-      int at = 0;
-      if (!Model.IncludedWords.Find(cat, at)) {
-        const int before = Model.IncludedWords.Count();
-        at = Model.IncludedWords.Add(cat);
-        Model.IncludedWords.SetValue(at, core::DictionaryOrderSlot, before);
-      }
-      LastCategory = cat;
-    }
+  void Reserve(std::size_t lines) {
+    Entries.reserve(lines);
+    TextIds.SetMaxLoad(75);
+    TextIds.Reserve(lines);
   }
 
-  bool HasEntry(const std::string &entry) const { return Entries.count(entry) != 0; }
-  // The entry texts are remembered only when category names are to be added afterwards.
-  bool KeepEntries = false;
-
-  // PrepareText with a one-entry memory: consecutive lines mostly share their category.
-  const std::string &PreparedCategory(const std::string &raw) {
-    if (raw != LastRawCategory || !HaveRaw) {
-      LastRawCategory = raw;
-      LastPreparedCategory = Scanner.PrepareText(ShortenCategory(raw));
-      HaveRaw = true;
+  void AddEntry(std::string entry, int weight, std::uint32_t category) {
+    WordIndex::Entry &known = TextIds.Insert(entry);
+    if (known.First < 0) {
+      known.First = static_cast<int>(Texts.size());
+      Texts.push_back(std::move(entry));
     }
-    return LastPreparedCategory;
+    Entries.push_back({static_cast<std::uint32_t>(known.First), weight, category});
+  }
+
+  bool HasEntry(std::string_view entry) const { return TextIds.Find(entry) != nullptr; }
+
+  // The number of a prepared category name; numbers follow the names' first appearance, the
+  // order IncludedWords records.
+  std::uint32_t CategoryNumber(std::string_view name) {
+    WordIndex::Entry &known = CategoryIds.Insert(name);
+    if (known.First < 0) {
+      known.First = static_cast<int>(Categories.size());
+      Categories.emplace_back(name);
+    }
+    return static_cast<std::uint32_t>(known.First);
+  }
+
+  // The category of a line from its raw name (CategoryOf), prepared once per distinct name.
+  std::uint32_t RawCategory(const std::string &raw) {
+    if (HaveRaw && raw == LastRaw) return LastRawNumber;
+    auto found = RawCategories.find(raw);
+    if (found == RawCategories.end())
+      found = RawCategories.emplace(raw, CategoryNumber(Scanner.PrepareText(ShortenCategory(raw))))
+                  .first;
+    LastRaw = raw;
+    LastRawNumber = found->second;
+    HaveRaw = true;
+    return LastRawNumber;
+  }
+
+  void Finish(DictionaryModel &model) {
+    // Rank of every distinct text in the list's order.
+    // (The texts are distinct, and the list's comparison orders distinct texts strictly.)
+    const core::TS_StringList &list = model.InclusionDict;
+    std::vector<std::uint32_t> order(Texts.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [this, &list](std::uint32_t a, std::uint32_t b) {
+      return list.CompareStrings(Texts[a], Texts[b]) < 0;
+    });
+    // Where each text's run of entries begins.
+    std::vector<std::uint32_t> runStart(Texts.size() + 1, 0);
+    for (const Collected &entry : Entries) ++runStart[entry.Text + 1];
+    std::vector<std::uint32_t> next(Texts.size());
+    std::uint32_t at = 0;
+    for (const std::uint32_t text : order) {
+      next[text] = at;
+      at += runStart[text + 1];
+    }
+    std::vector<std::uint32_t> placed(Entries.size());
+    for (std::uint32_t i = 0; i < Entries.size(); ++i) placed[next[Entries[i].Text]++] = i;
+
+    std::vector<std::string> texts(Entries.size());
+    std::vector<core::ItemTypeS> items(Entries.size());
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+      const Collected &entry = Entries[placed[k]];
+      texts[k] = Texts[entry.Text];
+      items[k] = core::ItemTypeS{entry.Weight, Categories[entry.Category]};
+    }
+    Entries = {};
+    Texts = {};
+    TextIds.Clear();
+    model.InclusionDict.AssignItems(std::move(texts), std::move(items));
+
+    std::vector<std::uint32_t> names(Categories.size());
+    for (std::uint32_t i = 0; i < names.size(); ++i) names[i] = i;
+    const core::TS_StringList &namesList = model.IncludedWords;
+    std::sort(names.begin(), names.end(), [this, &namesList](std::uint32_t a, std::uint32_t b) {
+      return namesList.CompareStrings(Categories[a], Categories[b]) < 0;
+    });
+    std::vector<std::string> sortedNames;
+    std::vector<core::WordCounts> counts(names.size());
+    sortedNames.reserve(names.size());
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      sortedNames.push_back(std::move(Categories[names[k]]));
+      counts[k].DictionaryOrder = static_cast<std::int32_t>(names[k]);
+    }
+    model.IncludedWords.AssignCounts(std::move(sortedNames), counts);
   }
 
  private:
-  DictionaryModel &Model;
+  struct Collected {
+    std::uint32_t Text;
+    std::int32_t Weight;
+    std::uint32_t Category;
+  };
   const engine::TextScanner &Scanner;
-  std::unordered_set<std::string> Entries;
-  std::string LastCategory;
-  std::string LastRawCategory;
-  std::string LastPreparedCategory;
+  std::vector<Collected> Entries;
+  std::vector<std::string> Texts;
+  WordIndex TextIds;
+  std::vector<std::string> Categories;
+  WordIndex CategoryIds;
+  std::unordered_map<std::string, std::uint32_t> RawCategories;
+  std::string LastRaw;
+  std::uint32_t LastRawNumber = 0;
   bool HaveRaw = false;
 };
 
+// Whether the file's text holds exactly the viewer's lines (as ReadTextLines reads them), without
+// making either into lines: checked before every run, so it must cost little next to the build.
+bool OutlineMatchesText(const Outline &outline, std::string_view text) {
+  const std::vector<std::string_view> lines = SplitTextLines(text);
+  std::size_t i = 0;
+  bool same = true;
+  const auto walk = [&](const auto &self, const OutlineNode &node, std::size_t depth) -> void {
+    for (const auto &child : node.Children()) {
+      if (!same) return;
+      const std::string_view line = i < lines.size() ? lines[i] : std::string_view();
+      same = i < lines.size() && line.size() == depth + child->Text.size() &&
+             line.find_first_not_of('\t') >= depth && line.substr(depth) == child->Text;
+      ++i;
+      self(self, *child, depth + 1);
+    }
+  };
+  for (const auto &top : outline.TopNodes()) {
+    if (!same) break;
+    const std::string_view line = i < lines.size() ? lines[i] : std::string_view();
+    same = i < lines.size() && line == top->Text;
+    ++i;
+    walk(walk, *top, 1);
+  }
+  return same && i == lines.size();
+}
+
 // Writes the viewer into its file unless the file already holds exactly that text (as it does
 // after every edit, which saves at once): rewriting a large dictionary before every run would
-// cost more than reading it.
-void WriteOutlineIfChanged(Outline &outline, const std::string &path) {
-  const std::vector<std::string> lines = outline.SaveLines();
+// cost more than reading it. Returns the file's text when it already held the viewer's lines,
+// else (written anew) nothing.
+std::string WriteOutlineIfChanged(Outline &outline, const std::string &path) {
+  std::string text;
   bool same = false;
   try {
-    same = ReadTextLines(path) == lines;
+    text = ReadFileText(path);
+    same = OutlineMatchesText(outline, text);
   } catch (const DictionaryError &) {
   }
-  if (!same) outline.SaveToFile(path);
+  if (same) return text;
+  outline.SaveToFile(path);
+  return {};
 }
 
 bool SameFile(const std::string &a, const std::string &b) {
   return !a.empty() && ResolvePath(a) == ResolvePath(b);
 }
 
-void BuildInclusion(DictionaryModel &model, const std::vector<std::string> &lines,
+// The lines of a dictionary file as its viewer would hold them: empty lines and lines of TABs
+// only are left out; a line indented more than one level below the line above it, or deeper than
+// the deepest level, is refused as the viewer refuses it.
+std::vector<std::string_view> ViewerLinesOf(std::string_view text, const std::string &source) {
+  std::vector<std::string_view> lines;
+  int lineNo = 0;
+  std::size_t deepestAllowed = 0;
+  for (const std::string_view line : SplitTextLines(text)) {
+    ++lineNo;
+    const std::size_t tabs = line.find_first_not_of('\t');
+    if (tabs == std::string_view::npos) continue;
+    if (tabs >= static_cast<std::size_t>(Outline::MaxLevel))
+      throw DictionaryError("The dictionary " + source + " is deeper than " +
+                            std::to_string(Outline::MaxLevel) + " levels (line " +
+                            std::to_string(lineNo) + ")");
+    if (tabs > deepestAllowed)
+      throw DictionaryError("Line " + std::to_string(lineNo) + " of " + source +
+                            " is indented more than one level below the line above it");
+    deepestAllowed = tabs + 1;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void BuildInclusion(DictionaryModel &model, const std::vector<std::string_view> &lines,
                     const std::string &source, const DictionaryOptions &options,
                     const engine::TextScanner &scanner, app::UserInterface &ui) {
   const int level = std::clamp(options.IncludeLevel, 1, Outline::MaxLevel);
-  ModelBuilder builder(model, scanner);
-  builder.KeepEntries = !options.ExcludeCName && level > 1;
+  ModelBuilder builder(scanner);
+  builder.Reserve(lines.size());
   const bool showProgress = lines.size() > 500;
   PathReader reader(source);
   int lineNo = 0;
-  for (const std::string &line : lines) {
+  for (const std::string_view line : lines) {
     ++lineNo;
     if (showProgress && lineNo % 100 == 0)
       ui.ShowProgress(static_cast<int>(100.0 * lineNo / lines.size()));
@@ -163,16 +288,17 @@ void BuildInclusion(DictionaryModel &model, const std::vector<std::string> &line
     if (!IsWordEntryText(w)) continue;
     int weight = 0;
     if (!ParseEntryWeight(w, weight))
-      throw DictionaryError("The weight of line " + std::to_string(lineNo) + " of " + source +
-                            " is not a number: " + line.substr(line.find_first_not_of('\t')));
-    const std::string entryRaw = w.substr(0, w.find(" ("));
-    std::string cat = CategoryOf(reader.Path, level, options);
-    const std::string entry = scanner.PrepareText(entryRaw);
-    if (cat.empty()) {
-      builder.AddEntry(entry, weight, scanner.PrepareText(ShortenCategory(entryRaw)));
-    } else {
-      builder.AddEntry(entry, weight, builder.PreparedCategory(cat));
-    }
+      throw DictionaryError(
+          "The weight of line " + std::to_string(lineNo) + " of " + source +
+          " is not a number: " + std::string(line.substr(line.find_first_not_of('\t'))));
+    const std::string_view entryRaw = std::string_view(w).substr(0, w.find(" ("));
+    const std::string cat = CategoryOf(reader.Path, level, options);
+    std::string entry = scanner.PrepareText(entryRaw);
+    const std::uint32_t category =
+        cat.empty()
+            ? builder.CategoryNumber(scanner.PrepareText(ShortenCategory(std::string(entryRaw))))
+            : builder.RawCategory(cat);
+    builder.AddEntry(std::move(entry), weight, category);
   }
   ui.HideProgress();
 
@@ -180,7 +306,7 @@ void BuildInclusion(DictionaryModel &model, const std::vector<std::string> &line
   // kept apart from it.
   if (!options.ExcludeCName && level > 1) {
     lineNo = 0;
-    for (const std::string &line : lines) {
+    for (const std::string_view line : lines) {
       ++lineNo;
       if (line.empty()) continue;
       const int d = reader.Next(line, lineNo);
@@ -188,12 +314,24 @@ void BuildInclusion(DictionaryModel &model, const std::vector<std::string> &line
       if (IsWordEntryText(c)) continue;
       std::string cat = CategoryOf(reader.Path, level, options);
       if (cat.empty()) cat = c;
-      const std::string entry = scanner.PrepareText(c);
+      std::string entry = scanner.PrepareText(c);
       cat = ShortenCategory(scanner.PrepareText(cat));
       if (!cat.empty() && cat.back() == '/') cat.pop_back();
-      if (!builder.HasEntry(entry)) builder.AddEntry(entry, 1, cat);
+      if (!builder.HasEntry(entry))
+        builder.AddEntry(std::move(entry), 1, builder.CategoryNumber(cat));
     }
   }
+  builder.Finish(model);
+}
+
+// ExclusionWords from the exclusion file (entries after PrepareText, sorted); empty when the file
+// does not exist.
+void ReadExclusionWords(DictionaryModel &model, const std::string &path,
+                        const engine::TextScanner &scanner) {
+  model.ExclusionWords.ClearAll();
+  if (FileExists(path))
+    for (const std::string &line : ReadTextLines(path))
+      if (!line.empty()) model.ExclusionWords.Add(scanner.PrepareText(line));
 }
 
 // The overlap question; returns false when the user aborts.
@@ -280,45 +418,38 @@ std::string CategoryOf(const std::array<std::string, Outline::MaxLevel> &path, i
 
 void LoadExclusionWords(DictionaryModel &model, const std::string &path,
                         const engine::TextScanner &scanner) {
-  model.ExclusionWords.ClearAll();
-  if (FileExists(path))
-    for (const std::string &line : ReadTextLines(path))
-      if (!line.empty()) model.ExclusionWords.Add(scanner.PrepareText(line));
+  ReadExclusionWords(model, path, scanner);
   PreparePatternLists(model);
 }
 
-BuildResult BuildDictionaryModel(DictionaryModel &model, DictionaryOutlines &outlines,
-                                 DictionaryOptions &options, engine::TextScanner &scanner,
-                                 app::UserInterface &ui) {
+namespace {
+
+// The common part of both builds: the model from the exclusion file and the inclusion lines
+// (`inclusionLines` is called only when the inclusion dictionary is in use, before
+// `exclusionViewer`), then the overlap question and the indexes.
+template <class InclusionLines, class ExclusionViewer>
+BuildResult BuildModel(DictionaryModel &model, DictionaryOptions &options,
+                       engine::TextScanner &scanner, app::UserInterface &ui,
+                       InclusionLines &&inclusionLines, ExclusionViewer &&exclusionViewer) {
   BuildResult result;
   ProgressScope progress(ui);
   scanner.Configure(options.Text);
   ClearModel(model);
   try {
-    // The viewers are the master copies: a viewer holding its file writes it back first; a viewer
-    // that holds another file (or none) is loaded from the named file instead of overwriting it.
+    // Holds the text the lines point into.
+    std::string text;
+    std::vector<std::string> owned;
+    std::vector<std::string_view> lines;
     const bool inclusion = options.SubstitutionActive && FileExists(options.ChangeL);
-    if (inclusion) {
-      if (SameFile(outlines.ListBox.FileName, options.ChangeL))
-        WriteOutlineIfChanged(outlines.ListBox, options.ChangeL);
-      else
-        outlines.ListBox.LoadFromFile(options.ChangeL);
-    }
+    if (inclusion) lines = inclusionLines(text, owned);
     if (options.ExclusionActive && FileExists(options.ExclusionL)) {
-      if (SameFile(outlines.EListBox.FileName, options.ExclusionL))
-        WriteOutlineIfChanged(outlines.EListBox, options.ExclusionL);
-      else
-        outlines.EListBox.LoadFromFile(options.ExclusionL);
-      LoadExclusionWords(model, options.ExclusionL, scanner);
+      exclusionViewer();
+      ReadExclusionWords(model, options.ExclusionL, scanner);
     }
-    model.InclusionDict.SetSorted(false);
     if (inclusion) {
-      if (outlines.ListBox.Count() > 1000) ui.ShowStatus("Creating linked list");
-      // With "Select items", unchecked word entries stay out (their categories stay in).
-      const std::vector<std::string> lines = outlines.ListBox.SaveLines(options.CanSelect);
+      if (lines.size() > 1000) ui.ShowStatus("Creating linked list");
       BuildInclusion(model, lines, options.ChangeL, options, scanner, ui);
     }
-    model.InclusionDict.SetSorted(true);
   } catch (...) {
     ClearModel(model);
     throw;
@@ -327,6 +458,44 @@ BuildResult BuildDictionaryModel(DictionaryModel &model, DictionaryOutlines &out
   model.AllowOverlaps = options.Overlap;
   PreparePatternLists(model);
   return result;
+}
+
+}  // namespace
+
+BuildResult BuildDictionaryModel(DictionaryModel &model, DictionaryOutlines &outlines,
+                                 DictionaryOptions &options, engine::TextScanner &scanner,
+                                 app::UserInterface &ui) {
+  // The viewers are the master copies: a viewer holding its file writes it back first (only when
+  // it differs); a viewer that holds another file (or none) is loaded from the named file instead
+  // of overwriting it.
+  const auto viewerStep = [](Outline &viewer, const std::string &path) {
+    if (SameFile(viewer.FileName, path)) return WriteOutlineIfChanged(viewer, path);
+    viewer.LoadFromFile(path);
+    return std::string();
+  };
+  return BuildModel(
+      model, options, scanner, ui,
+      [&](std::string &text, std::vector<std::string> &owned) {
+        text = viewerStep(outlines.ListBox, options.ChangeL);
+        // Without "Select items" a viewer that holds its file is read from the file's text, which
+        // is then exactly its lines; otherwise from the viewer, where unchecked word entries
+        // stay out (their categories stay in).
+        if (!text.empty() && !options.CanSelect) return SplitTextLines(text);
+        owned = outlines.ListBox.SaveLines(options.CanSelect);
+        return std::vector<std::string_view>(owned.begin(), owned.end());
+      },
+      [&] { viewerStep(outlines.EListBox, options.ExclusionL); });
+}
+
+BuildResult BuildDictionaryModelFromFiles(DictionaryModel &model, DictionaryOptions &options,
+                                          engine::TextScanner &scanner, app::UserInterface &ui) {
+  return BuildModel(
+      model, options, scanner, ui,
+      [&](std::string &text, std::vector<std::string> &) {
+        text = ReadFileText(options.ChangeL);
+        return ViewerLinesOf(text, options.ChangeL);
+      },
+      [] {});
 }
 
 void OrderPatterns(std::vector<std::string> &patterns) {
@@ -347,11 +516,21 @@ bool HasWildcard(std::string_view s) {
 
 void BuildExactIndex(const core::TS_StringList &list, ExactIndex &index) {
   index.Words.Clear();
-  index.Words.Reserve(static_cast<std::size_t>(list.Count()));
+  // A dictionary list is sorted, so equal entries stand together: the distinct texts are counted
+  // first, to size the index once, and each run of equal entries is hashed once.
+  std::size_t runs = 0;
+  for (int i = 0; i < list.Count(); ++i)
+    if (i == 0 || list.Strings(i) != list.Strings(i - 1)) ++runs;
+  // Probed once per distinct text word by the counting run, so it may be dense.
+  index.Words.SetMaxLoad(75);
+  index.Words.Reserve(runs);
+  WordIndex::Entry *last = nullptr;
   for (int i = 0; i < list.Count(); ++i) {
-    WordIndex::Entry &entry = index.Words.Insert(list.Strings(i));
-    if (entry.First < 0) entry.First = i;
-    ++entry.Count;
+    if (last == nullptr || list.Strings(i) != list.Strings(i - 1)) {
+      last = &index.Words.Insert(list.Strings(i));
+      if (last->First < 0) last->First = i;
+    }
+    ++last->Count;
   }
   index.PreparedCount = list.Count();
 }
@@ -360,22 +539,16 @@ void BuildExactIndex(const core::TS_StringList &list, ExactIndex &index) {
 
 namespace {
 
-std::vector<std::string> SplitPhrase(const std::string &entry) {
-  std::vector<std::string> elements;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t bar = entry.find('_', start);
-    elements.push_back(entry.substr(start, bar - start));
-    if (bar == std::string::npos) break;
-    start = bar + 1;
-  }
-  return elements;
-}
-
 void BuildPatternList(const core::TS_StringList &list, ExactIndex &exact, PatternList &patterns,
                       bool &hasWildcards, bool &hasPhrases) {
   patterns = PatternList{};
   hasWildcards = hasPhrases = false;
+  std::size_t count = 0;
+  for (int i = 0; i < list.Count(); ++i) {
+    const std::string &entry = list.Strings(i);
+    count += (HasWildcard(entry) ? 1 : 0) + (entry.find('_') != std::string::npos ? 1 : 0);
+  }
+  patterns.Entries.reserve(count);
   for (int i = 0; i < list.Count(); ++i) {
     const std::string &entry = list.Strings(i);
     if (HasWildcard(entry)) {
@@ -398,12 +571,16 @@ void BuildPatternList(const core::TS_StringList &list, ExactIndex &exact, Patter
     int List;
   };
   std::vector<Second> seconds;
+  // The SecondLists as (list, position) in pattern order, laid out in one array at the end.
+  std::vector<int> listSizes;
+  std::vector<std::pair<int, int>> inList;
   for (std::size_t p = 0; p < patterns.Entries.size(); ++p) {
     const std::string &entry = patterns.Entries[p];
     const WordIndex::Entry *run = exact.Words.Find(entry);
     PatternList::Pattern pattern;
     pattern.ListIndex = run->First;
     pattern.Count = run->Count;
+    pattern.FirstElement = static_cast<int>(patterns.ElementBounds.size());
     const int position = static_cast<int>(p);
     if (entry.empty()) {
       // Never matches a word; kept so positions stay aligned with Entries.
@@ -414,11 +591,23 @@ void BuildPatternList(const core::TS_StringList &list, ExactIndex &exact, Patter
       patterns.ByFirstChar[static_cast<unsigned char>(entry[0])].push_back(position);
     }
     if (entry.find('_') != std::string::npos) {
-      pattern.Elements = SplitPhrase(entry);
-      const std::string &first = pattern.Elements[0];
+      // The entry split at every "_".
+      for (std::size_t start = 0;;) {
+        const std::size_t bar = std::min(entry.find('_', start), entry.size());
+        patterns.ElementBounds.emplace_back(static_cast<std::uint32_t>(start),
+                                            static_cast<std::uint32_t>(bar - start));
+        if (bar == entry.size()) break;
+        start = bar + 1;
+      }
+      pattern.ElementCount = static_cast<int>(patterns.ElementBounds.size()) - pattern.FirstElement;
+      const auto element = [&](int j) {
+        const auto &bounds = patterns.ElementBounds[std::size_t(pattern.FirstElement + j)];
+        return std::string_view(entry).substr(bounds.first, bounds.second);
+      };
+      const std::string_view first = element(0);
       if (HasWildcard(first)) {
         patterns.PhraseWildFirst.push_back(position);
-        const std::string &second = pattern.Elements[1];
+        const std::string_view second = element(1);
         if (HasWildcard(second)) {
           patterns.PhraseWildBoth.push_back(position);
         } else {
@@ -436,7 +625,7 @@ void BuildPatternList(const core::TS_StringList &list, ExactIndex &exact, Patter
           patterns.WildSecond.emplace_back();
         }
         const int group = head.PhraseGroup;
-        const std::string &second = pattern.Elements[1];
+        const std::string_view second = element(1);
         if (HasWildcard(second)) {
           patterns.WildSecond[group].push_back(position);
           head.WildSecond = true;
@@ -448,15 +637,25 @@ void BuildPatternList(const core::TS_StringList &list, ExactIndex &exact, Patter
           key += second;
           WordIndex::Entry &list = listOfPair.Insert(key);
           if (list.PhraseGroup < 0) {
-            list.PhraseGroup = static_cast<int>(patterns.SecondLists.size());
-            patterns.SecondLists.emplace_back();
+            list.PhraseGroup = static_cast<int>(listSizes.size());
+            listSizes.push_back(0);
             seconds.push_back({group, static_cast<std::uint32_t>(secondHash), list.PhraseGroup});
           }
-          patterns.SecondLists[list.PhraseGroup].push_back(position);
+          ++listSizes[std::size_t(list.PhraseGroup)];
+          inList.push_back({list.PhraseGroup, position});
         }
       }
     }
     patterns.Patterns.push_back(std::move(pattern));
+  }
+  patterns.SecondListBegin.assign(listSizes.size() + 1, 0);
+  for (std::size_t k = 0; k < listSizes.size(); ++k)
+    patterns.SecondListBegin[k + 1] = patterns.SecondListBegin[k] + listSizes[k];
+  patterns.SecondListItems.resize(inList.size());
+  {
+    std::vector<int> fill(patterns.SecondListBegin.begin(), patterns.SecondListBegin.end() - 1);
+    for (const auto &[list, position] : inList)
+      patterns.SecondListItems[std::size_t(fill[std::size_t(list)]++)] = position;
   }
   std::sort(seconds.begin(), seconds.end(), [](const Second &a, const Second &b) {
     return a.Group != b.Group ? a.Group < b.Group : a.Hash < b.Hash;
@@ -465,10 +664,19 @@ void BuildPatternList(const core::TS_StringList &list, ExactIndex &exact, Patter
   for (const Second &second : seconds) ++patterns.GroupBegin[second.Group + 1];
   for (int g = 0; g < patterns.GroupCount; ++g)
     patterns.GroupBegin[g + 1] += patterns.GroupBegin[g];
+  patterns.SecondHashes.reserve(seconds.size());
+  patterns.SecondListOf.reserve(seconds.size());
   for (const Second &second : seconds) {
     patterns.SecondHashes.push_back(second.Hash);
     patterns.SecondListOf.push_back(second.List);
   }
+  // The lists are kept for the whole run: no spare room.
+  patterns.ElementBounds.shrink_to_fit();
+  for (std::vector<int> &positions : patterns.ByFirstChar) positions.shrink_to_fit();
+  for (std::vector<int> &positions : patterns.WildSecond) positions.shrink_to_fit();
+  patterns.WildFirst.shrink_to_fit();
+  patterns.PhraseWildFirst.shrink_to_fit();
+  exact.Words.ShrinkToFit();
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/string_list.h"
@@ -54,11 +56,22 @@ struct PatternList {
 
   // Filled by PreparePatternLists.
   struct Pattern {
-    int ListIndex = -1;                 // the first equal entry of the dictionary list
-    int Count = 0;                      // the number of equal entries from there
-    std::vector<std::string> Elements;  // the entry split at "_" (phrases only)
+    int ListIndex = -1;    // the first equal entry of the dictionary list
+    int Count = 0;         // the number of equal entries from there
+    int FirstElement = 0;  // the pattern's first element in ElementBounds
+    int ElementCount = 0;  // the number of its elements: the entry split at "_" (phrases only)
   };
   std::vector<Pattern> Patterns;
+  // Where each phrase element lies in its entry: its offset and length, every phrase's elements
+  // one after another, so a pattern list of many phrases keeps no small strings of its own.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ElementBounds;
+  // Element j (< ElementCount) of the pattern at `position`.
+  std::string_view Element(int position, int j) const {
+    const Pattern &pattern = Patterns[static_cast<std::size_t>(position)];
+    const auto &bounds = ElementBounds[static_cast<std::size_t>(pattern.FirstElement + j)];
+    return std::string_view(Entries[static_cast<std::size_t>(position)])
+        .substr(bounds.first, bounds.second);
+  }
   // Wildcard step: the positions (in Entries order) of the patterns beginning with a given
   // character, and of those beginning with "*" or "?".
   std::array<std::vector<int>, 256> ByFirstChar;
@@ -68,13 +81,20 @@ struct PatternList {
   std::vector<int> WildFirstWithoutBar;
   // Phrase step: the phrases sharing a first element without wildcards form a group (the
   // PhraseGroup of that text in the list's WordIndex). Within a group, the phrases sharing a
-  // second element without wildcards form a list of SecondLists; the group's lists are found by
+  // second element without wildcards form a SecondList; the group's lists are found by
   // the hash of that element in SecondHashes / SecondListOf between GroupBegin[group] and
   // GroupBegin[group + 1] (sorted by hash), a few hundred bytes even for the largest group, so
   // the frequent words' groups stay in the processor's cache. WildSecond[group] holds the
   // phrases whose second element has a wildcard.
   int GroupCount = 0;
-  std::vector<std::vector<int>> SecondLists;
+  // SecondList(k): the positions of list k, ascending; all lists kept in one array.
+  std::vector<int> SecondListBegin;
+  std::vector<int> SecondListItems;
+  std::span<const int> SecondList(int list) const {
+    const auto begin = static_cast<std::size_t>(SecondListBegin[static_cast<std::size_t>(list)]);
+    const auto end = static_cast<std::size_t>(SecondListBegin[static_cast<std::size_t>(list) + 1]);
+    return std::span<const int>(SecondListItems).subspan(begin, end - begin);
+  }
   std::vector<int> GroupBegin;
   std::vector<std::uint32_t> SecondHashes;
   std::vector<int> SecondListOf;
@@ -173,6 +193,15 @@ struct BuildResult {
 BuildResult BuildDictionaryModel(DictionaryModel &model, DictionaryOutlines &outlines,
                                  DictionaryOptions &options, engine::TextScanner &scanner,
                                  app::UserInterface &ui);
+
+// The same model built straight from the files, as batch mode builds it: no viewer is loaded,
+// compared or written back (the files are the only copies). The file is read as its viewer would
+// hold it (empty lines and lines of TABs only left out) and refused for the same faults (a line
+// indented more than one level below the line above it, more than 10 levels). The overlap
+// question and every list come out as BuildDictionaryModel makes them from a viewer holding the
+// file.
+BuildResult BuildDictionaryModelFromFiles(DictionaryModel &model, DictionaryOptions &options,
+                                          engine::TextScanner &scanner, app::UserInterface &ui);
 
 // Loads ExclusionWords from the exclusion file (entries after PrepareText, sorted); empty when the
 // file does not exist. Prepares the exclusion patterns.

@@ -1,6 +1,7 @@
 #include "dict/lookup.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,17 +52,14 @@ ListParts PartsOf(const DictionaryModel &model, DictionaryList list) {
 // Calls visit(position) for the positions of two ascending lists in ascending order until it
 // returns true.
 template <class Visit>
-bool VisitMerged(const std::vector<int> *a, const std::vector<int> *b, Visit visit) {
-  static const std::vector<int> none;
-  if (a == nullptr) a = &none;
-  if (b == nullptr) b = &none;
+bool VisitMerged(std::span<const int> a, std::span<const int> b, Visit visit) {
   std::size_t i = 0, j = 0;
-  while (i < a->size() || j < b->size()) {
+  while (i < a.size() || j < b.size()) {
     int position;
-    if (j >= b->size() || (i < a->size() && (*a)[i] < (*b)[j]))
-      position = (*a)[i++];
+    if (j >= b.size() || (i < a.size() && a[i] < b[j]))
+      position = a[i++];
     else
-      position = (*b)[j++];
+      position = b[j++];
     if (visit(position)) return true;
   }
   return false;
@@ -136,7 +134,8 @@ void PhraseCandidates(const PatternList &patterns, const WordIndex::Entry *head,
   out.clear();
   if (head != nullptr && head->PhraseGroup >= 0) {
     const int group = head->PhraseGroup;
-    const std::vector<int> *bySecond = nullptr;
+    std::span<const int> bySecond;
+    bool foundBySecond = false;
     const std::uint64_t secondHash = WordIndex::HashOf(second);
     // The head's own mask rules out most second words at once; otherwise the group's short list
     // of second-element hashes is searched, and a hash found is confirmed on the element itself.
@@ -145,35 +144,38 @@ void PhraseCandidates(const PatternList &patterns, const WordIndex::Entry *head,
       const auto end = patterns.SecondHashes.begin() + patterns.GroupBegin[group + 1];
       const auto hash = static_cast<std::uint32_t>(secondHash);
       for (auto it = std::lower_bound(begin, end, hash); it != end && *it == hash; ++it) {
-        const std::vector<int> &list =
-            patterns.SecondLists[patterns.SecondListOf[it - patterns.SecondHashes.begin()]];
-        if (patterns.Patterns[list.front()].Elements[1] == second) {
-          bySecond = &list;
+        const std::span<const int> list =
+            patterns.SecondList(patterns.SecondListOf[it - patterns.SecondHashes.begin()]);
+        if (patterns.Element(list.front(), 1) == second) {
+          bySecond = list;
+          foundBySecond = true;
           break;
         }
       }
     }
-    const std::vector<int> *wild = head->WildSecond ? &patterns.WildSecond[group] : nullptr;
+    const bool hasWild = head->WildSecond;
+    std::span<const int> wild;
+    if (hasWild) wild = patterns.WildSecond[std::size_t(group)];
     VisitMerged(bySecond, wild, [&](int position) {
       out.push_back(position * 4 + 1);
       return false;
     });
-    if (bySecond != nullptr && wild == nullptr)
+    if (foundBySecond && !hasWild)
       for (int &c : out) ++c;  // all found by both words
-    else if (bySecond != nullptr)
+    else if (foundBySecond)
       for (int &c : out)
-        if (std::binary_search(bySecond->begin(), bySecond->end(), c / 4)) ++c;
+        if (std::binary_search(bySecond.begin(), bySecond.end(), c / 4)) ++c;
   }
   if (!patterns.PhraseWildFirst.empty()) {
     // Of the phrases beginning with a wildcard, only those the second word can continue.
     const WordIndex::Entry *bySecond = patterns.WildFirstBySecond.Find(second);
-    const std::vector<int> *wildFirst =
-        bySecond != nullptr ? &patterns.WildFirstLists[std::size_t(bySecond->PhraseGroup)]
-                            : nullptr;
-    if (wildFirst == nullptr && patterns.PhraseWildBoth.empty()) return;
+    std::span<const int> wildFirst;
+    if (bySecond != nullptr)
+      wildFirst = patterns.WildFirstLists[std::size_t(bySecond->PhraseGroup)];
+    if (bySecond == nullptr && patterns.PhraseWildBoth.empty()) return;
     scratch.Merged.clear();
     std::size_t i = 0;
-    VisitMerged(wildFirst, &patterns.PhraseWildBoth, [&](int position) {
+    VisitMerged(wildFirst, patterns.PhraseWildBoth, [&](int position) {
       while (i < out.size() && out[i] / 4 < position) scratch.Merged.push_back(out[i++]);
       scratch.Merged.push_back(position * 4);
       return false;
@@ -205,8 +207,8 @@ int LookupIn(const ListParts &parts, Results &model, std::string_view word,
   const PatternList &patterns = parts.Patterns;
   if (r == -1 && parts.HasWildcards) {
     const bool bar = word.find('_') != std::string_view::npos;
-    VisitMerged(&patterns.ByFirstChar[static_cast<unsigned char>(word[0])],
-                bar ? &patterns.WildFirst : &patterns.WildFirstWithoutBar, [&](int position) {
+    VisitMerged(patterns.ByFirstChar[static_cast<unsigned char>(word[0])],
+                bar ? patterns.WildFirst : patterns.WildFirstWithoutBar, [&](int position) {
                   if (!GlobMatch(patterns.Entries[position], word)) return false;
                   const PatternList::Pattern &pattern = patterns.Patterns[position];
                   r = pattern.ListIndex;
@@ -225,23 +227,23 @@ int LookupIn(const ListParts &parts, Results &model, std::string_view word,
     if (second.empty()) return r;
     PhraseCandidates(patterns, known, second, model.Scratch);
     for (const int candidate : model.Scratch.Candidates) {
-      const PatternList::Pattern &phrase = patterns.Patterns[candidate / 4];
-      const std::size_t matched = static_cast<std::size_t>(candidate % 4);
-      if (matched == 0 && !GlobMatch(phrase.Elements[0], word)) continue;
+      const int position = candidate / 4;
+      const PatternList::Pattern &phrase = patterns.Patterns[std::size_t(position)];
+      const int matched = candidate % 4;
+      if (matched == 0 && !GlobMatch(patterns.Element(position, 0), word)) continue;
       bool all = true;
-      for (std::size_t j = std::max<std::size_t>(matched, 1); all && j < phrase.Elements.size();
-           ++j) {
-        const std::string &next = following.At(j - 1);
-        all = !next.empty() && GlobMatch(phrase.Elements[j], next);
+      for (int j = std::max(matched, 1); all && j < phrase.ElementCount; ++j) {
+        const std::string &next = following.At(std::size_t(j - 1));
+        all = !next.empty() && GlobMatch(patterns.Element(position, j), next);
       }
       if (!all) continue;
       r = phrase.ListIndex;
-      model.PhraseLength = static_cast<int>(phrase.Elements.size());
+      model.PhraseLength = phrase.ElementCount;
       CollectOverlaps(model, phrase.ListIndex, phrase.Count);
       if (notePatternMatches) {
         std::string &text = model.Scratch.Key;
         text.assign(word);
-        for (std::size_t j = 1; j < phrase.Elements.size(); ++j) {
+        for (std::size_t j = 1; j < std::size_t(phrase.ElementCount); ++j) {
           text += '_';
           text += following.At(j - 1);
         }

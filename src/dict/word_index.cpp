@@ -24,9 +24,19 @@ void WordIndex::Clear() {
   Used = 0;
 }
 
+void WordIndex::SetMaxLoad(int percent) {
+  MaxLoad = static_cast<std::size_t>(percent < 50 ? 50 : percent > 90 ? 90 : percent);
+}
+
+std::uint32_t WordIndex::OffsetOf(const Slot &slot) {
+  std::uint32_t offset = 0;
+  std::memcpy(&offset, slot.Text, sizeof offset);
+  return offset;
+}
+
 bool WordIndex::Matches(const Slot &slot, std::uint64_t hash, std::string_view key) const {
-  if (slot.Hash != hash || slot.Length != key.size()) return false;
-  const char *text = key.size() <= InlineSize ? slot.Inline : Pool.data() + slot.Offset;
+  if (slot.Hash != static_cast<std::uint32_t>(hash) || slot.Length != key.size()) return false;
+  const char *text = key.size() <= InlineSize ? slot.Text : Pool.data() + OffsetOf(slot);
   return std::memcmp(text, key.data(), key.size()) == 0;
 }
 
@@ -39,8 +49,9 @@ void WordIndex::Place(const Slot &slot) {
 
 void WordIndex::Reserve(std::size_t count) {
   std::size_t size = 64;
-  while (size < count * 2) size *= 2;
+  while (size * MaxLoad < count * 100) size *= 2;
   if (size <= Slots.size()) return;
+  if (size > (std::size_t{1} << 32)) throw std::length_error("word index too large");
   std::vector<Slot> old = std::move(Slots);
   Slots.assign(size, Slot{});
   for (const Slot &slot : old)
@@ -59,7 +70,7 @@ const WordIndex::Entry *WordIndex::Find(std::string_view key) const {
 }
 
 WordIndex::Entry &WordIndex::Insert(std::string_view key) {
-  if ((Used + 1) * 2 > Slots.size()) Reserve(Used + 1 < 32 ? 32 : (Used + 1) * 2);
+  if ((Used + 1) * 100 > Slots.size() * MaxLoad) Reserve(Used + 1 < 32 ? 32 : (Used + 1) * 2);
   const std::uint64_t hash = HashOf(key);
   const std::size_t mask = Slots.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -67,12 +78,13 @@ WordIndex::Entry &WordIndex::Insert(std::string_view key) {
     if (slot.Length == EmptyLength) {
       if (key.size() >= EmptyLength || Pool.size() + key.size() > UINT32_MAX)
         throw std::length_error("word index too large");
-      slot.Hash = hash;
+      slot.Hash = static_cast<std::uint32_t>(hash);
       slot.Length = static_cast<std::uint32_t>(key.size());
       if (key.size() <= InlineSize) {
-        std::memcpy(slot.Inline, key.data(), key.size());
+        std::memcpy(slot.Text, key.data(), key.size());
       } else {
-        slot.Offset = static_cast<std::uint32_t>(Pool.size());
+        const auto offset = static_cast<std::uint32_t>(Pool.size());
+        std::memcpy(slot.Text, &offset, sizeof offset);
         Pool.append(key);
       }
       ++Used;

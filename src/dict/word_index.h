@@ -26,6 +26,12 @@ class WordIndex {
   };
 
   void Clear();
+  // The share of slots (in percent, 50 to 90) that may be taken before the table grows. The
+  // default, 50, keeps probes short for tables probed for every word; a table built once and
+  // probed once per distinct word may be denser.
+  void SetMaxLoad(int percent);
+  // Gives back the spare room of the text pool.
+  void ShrinkToFit() { Pool.shrink_to_fit(); }
   // Room for `count` texts without growing.
   void Reserve(std::size_t count);
   std::size_t Size() const { return Used; }
@@ -41,17 +47,19 @@ class WordIndex {
   static constexpr std::uint32_t EmptyLength = UINT32_MAX;
   static constexpr std::size_t InlineSize = 8;
   struct Slot {
-    std::uint64_t Hash = 0;
-    std::uint32_t Offset = 0;  // in Pool, for texts longer than InlineSize
+    std::uint32_t Hash = 0;  // the low half of the text's hash
     std::uint32_t Length = EmptyLength;
-    char Inline[InlineSize] = {};
+    // The text itself when it is at most InlineSize long, else its offset in Pool.
+    char Text[InlineSize] = {};
     Entry Value;
   };
+  static std::uint32_t OffsetOf(const Slot &slot);
   bool Matches(const Slot &slot, std::uint64_t hash, std::string_view key) const;
   void Place(const Slot &slot);
   std::vector<Slot> Slots;
   std::string Pool;
   std::size_t Used = 0;
+  std::size_t MaxLoad = 50;
 };
 
 }  // namespace kelvanor::dict

@@ -188,7 +188,10 @@ void CountingRun::SetUp() {
   L.ReleaseCounts();
 
   L.DictOptions = DictionaryOptionsFrom(O);
-  dict::BuildDictionaryModel(M, L.Outlines, L.DictOptions, L.Scanner, Ui);
+  if (L.ModelFromFiles)
+    dict::BuildDictionaryModelFromFiles(M, L.DictOptions, L.Scanner, Ui);
+  else
+    dict::BuildDictionaryModel(M, L.Outlines, L.DictOptions, L.Scanner, Ui);
   CopyBackDictionaryOptions(L.DictOptions, O);
   L.AddAllWords = M.IncludedWords.Count() == 0 || O.ForceInclude;
 

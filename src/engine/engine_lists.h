@@ -66,6 +66,9 @@ struct EngineLists {
   dict::DictionaryOptions DictOptions;
   dict::DictionaryModel Dictionary;
   TextScanner Scanner;
+  // Batch mode: the counting run builds the model straight from the dictionary files, as no
+  // viewer is shown (BuildDictionaryModelFromFiles); the viewers stay as they are.
+  bool ModelFromFiles = false;
 
   // --- Counted lists --------------------------------------------------------------------------
   // Every counted item; sorted while counting, then in the "Sort by" order.
