@@ -164,12 +164,15 @@ class ModelBuilder {
     TextIds.Clear();
     model.InclusionDict.AssignItems(std::move(texts), std::move(items));
 
+    // IncludedWords keeps its mode: a list left unsorted (by a crosstab's order) takes the names
+    // in the order of their first appearance, as adding them one by one would.
     std::vector<std::uint32_t> names(Categories.size());
     for (std::uint32_t i = 0; i < names.size(); ++i) names[i] = i;
     const core::TS_StringList &namesList = model.IncludedWords;
-    std::sort(names.begin(), names.end(), [this, &namesList](std::uint32_t a, std::uint32_t b) {
-      return namesList.CompareStrings(Categories[a], Categories[b]) < 0;
-    });
+    if (namesList.Sorted())
+      std::sort(names.begin(), names.end(), [this, &namesList](std::uint32_t a, std::uint32_t b) {
+        return namesList.CompareStrings(Categories[a], Categories[b]) < 0;
+      });
     std::vector<std::string> sortedNames;
     std::vector<core::WordCounts> counts(names.size());
     sortedNames.reserve(names.size());
@@ -375,6 +378,7 @@ bool CheckOverlaps(DictionaryModel &model, DictionaryOptions &options, app::User
 
 void ClearModel(DictionaryModel &model) {
   model.InclusionDict.ClearAllData();
+  model.InclusionDict.SetSorted(true);
   model.IncludedWords.ClearAll();
   model.ExclusionWords.ClearAll();
   model.OverlapHits.clear();
