@@ -514,8 +514,12 @@ void OrderPatterns(std::vector<std::string> &patterns) {
 
 namespace {
 
+// (A plain loop: find_first_of searches the set once per character, which a list of 178,000
+// entries feels.)
 bool HasWildcard(std::string_view s) {
-  return s.find_first_of("*?") != s.npos;
+  for (const char c : s)
+    if (c == '*' || c == '?') return true;
+  return false;
 }
 
 void BuildExactIndex(const core::TS_StringList &list, ExactIndex &index) {
