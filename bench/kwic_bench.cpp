@@ -13,11 +13,13 @@
 // process, so each peak memory is that search's own.
 //
 // Usage: kwic_bench [megabytes [corpus-folder [test-data-folder]]]; defaults 100, a folder under
-// the temporary folder, and the repository's tests/data.
+// the temporary folder, and the repository's tests/data. KWIC_BENCH_ONLY, when set, names the
+// figures to print (for instance "abd"); (a) is always measured, as the others are shares of it.
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,7 @@
 #include "app/session.h"
 #include "app/user_interface.h"
 #include "bench_data.h"
+#include "core/text.h"
 #include "corpus_generator.h"
 #include "dict/dictionary_model.h"
 #include "engine/counting_run.h"
@@ -174,6 +177,8 @@ double ScannerAlone(const bench::Corpus &corpus, double &withReading) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  const char *only = std::getenv("KWIC_BENCH_ONLY");
+  const auto wanted = [&](char figure) { return only == nullptr || std::strchr(only, figure); };
   const uint64_t megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100;
   const fs::path folder =
       argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "kelvanor-kwic-bench";
@@ -202,14 +207,20 @@ int main(int argc, char **argv) {
       return 0;
     });
   };
-  searchFigure("(b) mode 2, a rare word", nullptr, 1, kwic::ModeUserDefined, "ZEPHYR");
-  searchFigure("(c) mode 0, SENTIMENT.CAT NEGATIVE", "SENTIMENT.CAT", 1, kwic::ModeIncluded,
-               "NEGATIVE");
-  searchFigure("(d) mode 0, WORDNET.CAT level 2 FOOD", "WORDNET.CAT", 2, kwic::ModeIncluded,
-               "FOOD");
+  if (wanted('b'))
+    searchFigure("(b) mode 2, a rare word", nullptr, 1, kwic::ModeUserDefined, "ZEPHYR");
+  if (wanted('c'))
+    searchFigure("(c) mode 0, SENTIMENT.CAT NEGATIVE", "SENTIMENT.CAT", 1, kwic::ModeIncluded,
+                 "NEGATIVE");
+  if (wanted('d'))
+    searchFigure("(d) mode 0, WORDNET.CAT level 2 FOOD", "WORDNET.CAT", 2, kwic::ModeIncluded,
+                 "FOOD");
 
   for (const bench::Corpus *c : {&corpus, &big})
     for (int delimiter : {kwic::DelimiterNone, kwic::DelimiterWindow}) {
+      if (!wanted('e') &&
+          !(c == &corpus && delimiter == kwic::DelimiterNone && (wanted('f') || wanted('g'))))
+        continue;
       failures += InChild([&] {
         Setup s;
         Open(s, *c, data, work, nullptr, 1);
@@ -249,19 +260,32 @@ int main(int argc, char **argv) {
       });
     }
 
-  failures += InChild([&] {
-    app::Session session;
-    core::TS_StringList &counted = session.Engine.CountedWords;
-    counted.SetSorted(false);
-    counted.SetDuplicates(core::Duplicates::Accept);
-    for (int i = 0; i < 1000000; ++i) counted.Add("W" + std::to_string(i * 7919 % 1000003));
-    for (int i = 0; i < 1000; ++i)
-      session.Engine.Dictionary.IncludedWords.Add("W" + std::to_string(i * 7919 % 1000003));
-    const auto start = Clock::now();
-    const std::vector<std::string> items = kwic::KwicWordChoices(session, kwic::ModeNotIncluded);
-    std::printf("(g) KwicWordChoices, mode 1, %d counted words: %.2f s (%zu items)\n",
-                counted.Count(), Seconds(start), items.size());
-    return 0;
-  });
+  if (wanted('g'))
+    failures += InChild([&] {
+      app::Session session;
+      // The counted words as a counting run leaves them: a sorted list filled in its own order,
+      // each entry with its counters.
+      std::vector<std::string> words;
+      words.reserve(1000000);
+      for (int i = 0; i < 1000000; ++i)
+        words.push_back("W" + std::to_string(int64_t{i} * 7919 % 1000003));
+      std::sort(words.begin(), words.end(), [](const std::string &a, const std::string &b) {
+        return core::CompareText(a, b) < 0;
+      });
+      core::TS_StringList &counted = session.Engine.CountedWords;
+      counted.Clear();
+      counted.SetSorted(true);
+      core::WordCounts counts;
+      counts.Frequency = 1;
+      for (const std::string &word : words) counted.SetCounts(counted.Add(word), counts);
+      for (int i = 0; i < 1000; ++i)
+        session.Engine.Dictionary.IncludedWords.Add("W" +
+                                                    std::to_string(int64_t{i} * 7919 % 1000003));
+      const auto start = Clock::now();
+      const std::vector<std::string> items = kwic::KwicWordChoices(session, kwic::ModeNotIncluded);
+      std::printf("(g) KwicWordChoices, mode 1, %d counted words: %.2f s (%zu items)\n",
+                  counted.Count(), Seconds(start), items.size());
+      return 0;
+    });
   return failures;
 }

@@ -277,4 +277,24 @@ int Lookup(const DictionaryModel &model, LookupState &state, DictionaryList list
   return LookupIn(PartsOf(model, list), results, word, scanner, ahead, notePatternMatches);
 }
 
+bool PhraseMayBeginWith(const PatternList &patterns, const WordIndex::Entry *head,
+                        std::uint64_t secondHash, std::string_view second) {
+  if (!patterns.PhraseWildFirst.empty()) return true;
+  if (head == nullptr || head->PhraseGroup < 0) return false;
+  if (head->WildSecond) return true;
+  // The same steps as the candidates of a lookup: the head's mask, then the group's second
+  // elements by hash, confirmed on the element itself.
+  if ((head->SecondMask >> (secondHash % 64) & 1) == 0) return false;
+  const int group = head->PhraseGroup;
+  const auto begin = patterns.SecondHashes.begin() + patterns.GroupBegin[group];
+  const auto end = patterns.SecondHashes.begin() + patterns.GroupBegin[group + 1];
+  const auto hash = static_cast<std::uint32_t>(secondHash);
+  for (auto it = std::lower_bound(begin, end, hash); it != end && *it == hash; ++it) {
+    const std::vector<int> &list =
+        patterns.SecondLists[patterns.SecondListOf[it - patterns.SecondHashes.begin()]];
+    if (patterns.Patterns[list.front()].Elements[1] == second) return true;
+  }
+  return false;
+}
+
 }  // namespace kelvanor::dict

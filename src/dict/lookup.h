@@ -4,6 +4,7 @@
 // run of characters, "?" one character) and phrases (elements joined by "_" that match several
 // consecutive text words).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,5 +57,12 @@ inline int Lookup(DictionaryModel &model, DictionaryList list, std::string_view 
                   const engine::TextScanner &scanner, const engine::LookAhead *ahead = nullptr) {
   return Lookup(model, list, word, scanner, ahead, list == DictionaryList::Inclusion);
 }
+
+// Whether some phrase of the list may begin with a text word whose index entry is `head` (nullptr
+// when the word is not in the list's index) followed by the word `second` (after PrepareText),
+// whose WordIndex::HashOf is `secondHash`. False proves that a lookup of the word with any
+// look-ahead whose first word is `second` matches no phrase; true only says it may.
+bool PhraseMayBeginWith(const PatternList &patterns, const WordIndex::Entry *head,
+                        std::uint64_t secondHash, std::string_view second);
 
 }  // namespace kelvanor::dict

@@ -11,7 +11,7 @@
 #include "dict/dictionary_model.h"
 #include "dict/lookup.h"
 #include "engine/counting_run.h"
-#include "engine/word_cache.h"
+#include "kwic/folded_words.h"
 #include "kwic/kwic_sort.h"
 
 namespace kelvanor::kwic {
@@ -53,6 +53,60 @@ class SearchScope {
   bool ShowProgress;
 };
 
+// Whether a text may hold a match of one keyword: every match begins with the keyword's
+// characters up to its first wildcard or phrase bar, folded as the scan folds words. Texts
+// without them need no scan.
+class KeywordPrefix {
+ public:
+  void Prepare(std::string_view keyword, const std::array<char, 256> &fold) {
+    Prefix = keyword.substr(0, keyword.find_first_of("*?_"));
+    Fold = fold;
+    FirstBytes.clear();
+    if (Prefix.empty()) return;
+    for (int c = 0; c < 256; ++c)
+      if (Fold[static_cast<std::size_t>(c)] == Prefix[0])
+        FirstBytes.push_back(static_cast<char>(c));
+  }
+  bool Active() const { return !Prefix.empty(); }
+
+  bool MayMatch(std::string_view text) const {
+    if (text.size() < Prefix.size()) return false;
+    const std::size_t last = text.size() - Prefix.size();
+    if (FirstBytes.size() > 2) {
+      for (std::size_t at = 0; at <= last; ++at)
+        if (MatchesAt(text, at)) return true;
+      return false;
+    }
+    // The next place of each character that folds to the first one.
+    std::array<std::size_t, 2> next{};
+    const auto find = [&](std::size_t k, std::size_t from) {
+      const std::size_t at = from <= last ? text.find(FirstBytes[k], from) : text.npos;
+      next[k] = at == text.npos ? text.size() : at;
+    };
+    for (std::size_t k = 0; k < 2; ++k) {
+      next[k] = text.size();
+      if (k < FirstBytes.size()) find(k, 0);
+    }
+    for (;;) {
+      const std::size_t k = next[0] <= next[1] ? 0 : 1;
+      const std::size_t at = next[k];
+      if (at > last) return false;
+      if (MatchesAt(text, at)) return true;
+      find(k, at + 1);
+    }
+  }
+
+ private:
+  bool MatchesAt(std::string_view text, std::size_t at) const {
+    for (std::size_t k = 0; k < Prefix.size(); ++k)
+      if (Fold[static_cast<unsigned char>(text[at + k])] != Prefix[k]) return false;
+    return true;
+  }
+  std::string Prefix;
+  std::array<char, 256> Fold{};
+  std::vector<char> FirstBytes;
+};
+
 class KwicSearch {
  public:
   KwicSearch(app::Session &session, const app::Options &options, app::UserInterface &ui,
@@ -72,23 +126,54 @@ class KwicSearch {
   void ReadRecords();
 
  private:
-  enum class Outcome : uint8_t { Unknown, Excluded, Hit, Miss };
-  // What is known of a distinct word. A word that may begin a phrase needs the text after it
-  // (Unknown), but whether it is excluded and whether it can be a keyword may still be known.
+  enum class Outcome : uint8_t { Excluded, Hit, Miss };
+  // The lists whose phrases a word may begin.
+  enum PhraseList { ExclusionPhrases, KeywordPhrases, DictionaryPhrases, PhraseListCount };
+  // What is known of a distinct word, learnt when it is first met.
   struct WordFacts {
-    Outcome Result = Outcome::Unknown;
+    uint64_t Hash = 0;  // dict::WordIndex::HashOf of the folded word
+    // The index entries of the word in the lists whose phrases it begins (nullptr elsewhere),
+    // and the union of their second-word masks.
+    std::array<const dict::WordIndex::Entry *, PhraseListCount> Heads{};
+    uint64_t Mask = 0;
+    // The result when no phrase begins at the word: the word alone decides.
+    Outcome Single = Outcome::Miss;
+    // The word may begin a phrase of a list in use: the word after it decides whether the full
+    // lookups are needed; with Always, they are needed whatever follows (wildcards).
+    bool Phrases = false;
+    bool Always = false;
+    // For the full lookups: the exclusion lookup and the keyword lookup are known to fail.
     bool NotExcluded = false;
     bool NoKeyword = false;
   };
+  // A word read from the text, with the bracket and brace state just after it.
+  struct TextWord {
+    std::string_view Text;
+    uint32_t Number = 0;  // in Words
+    bool InBracketSpan = false;
+    bool InBraceSpan = false;
+  };
   void BuildKeywordSet();
   void StartLayout();
-  void ScanText(std::string_view text, int variable, bool memo);
+  void ScanText(std::string &text, int variable, bool memo, bool lastOfRecord);
+  bool ReadWord(engine::TextBuffer &buffer, TextWord &word, bool filtered);
+  bool PhraseMayFollow(uint32_t firstNumber, const WordFacts &first, uint32_t secondNumber);
+  void FullLookups(std::string_view text, const TextWord &current, const WordFacts &facts,
+                   engine::TextBuffer &buffer, int variable, bool memo);
   void SkipWords(engine::TextBuffer &buffer, int count);
   bool CategoryExcluded(int entry);
   bool MatchStands(int dictEntry);
   WordFacts Learn(std::string_view word);
+  void Learned(uint32_t number) {
+    Facts.push_back(Learn(Words.Text(number)));
+    const WordFacts &facts = Facts.back();
+    Quick.push_back(static_cast<uint16_t>(static_cast<unsigned>(facts.Single) |
+                                          (facts.Phrases ? PhraseBit : 0u) |
+                                          (facts.Hash % 64) << 8));
+  }
+  static std::size_t KeywordBitOf(uint64_t hash) { return (hash >> 40) % KeywordBitCount; }
   void AddRow(std::string_view text, std::size_t start, std::size_t end, std::string *phrase,
-              int variable, bool memo);
+              int variable, bool memo, bool inBracketSpan, bool inBraceSpan);
 
   app::Session &S;
   const app::Options &O;
@@ -109,19 +194,42 @@ class KwicSearch {
   dict::DictionaryModel Keywords;
   std::vector<int8_t> ExcludedCategory;
   std::vector<int> Hits;  // per dictionary entry: -1 unknown
-  engine::WordCache Cache;
-  std::vector<WordFacts> Outcomes;
-  // With no list but the keywords, a word whose first character no keyword can begin with is
-  // passed over at once.
-  bool KeywordsOnly = false;
+  std::array<char, 256> Fold{};
+  FoldedWords Words;
+  std::vector<WordFacts> Facts;  // per number of Words
+  // Per number of Words, what the scan reads of most words: the Single outcome, PhraseBit when
+  // the full facts must be read, and in the high byte the word's bit in a head's mask of second
+  // words. Two bytes a word keep the frequent words in the processor's nearest cache.
+  static constexpr unsigned PhraseBit = 0x80;
+  std::vector<uint16_t> Quick;
+  // Whether a phrase may begin with two words (by their numbers), for the pairs met lately.
+  struct PairMemo {
+    uint32_t First = UINT32_MAX;
+    uint32_t Second = 0;
+    bool May = false;
+  };
+  static constexpr std::size_t PairMemoSize = 4096;
+  std::vector<PairMemo> Pairs;
+  const char *TextEnd = nullptr;  // the end of the text being scanned
+  // The scan reads the word after a word as a phrase look-ahead reads it, so the word read to
+  // decide on a phrase is kept for the next step. (They differ only when both bracketed and
+  // braced text are skipped: the look-ahead leaves brackets first.)
+  bool ReuseNext = true;
+  // When no word changes what the search does with the words after it (no list in use but the
+  // keywords, or no phrases in any list in use), a word that cannot be a keyword is passed over
+  // unread: by its first character and, when the keywords are plain words, by one bit of its
+  // hash among those the keywords set.
+  bool Filtered = false;
   std::array<bool, 256> KeywordStart{};
-  std::string Normal;
+  bool HashFilter = false;
+  static constexpr std::size_t KeywordBitCount = std::size_t{1} << 18;
+  std::vector<uint64_t> KeywordBits;
+  KeywordPrefix Prefix;
   long long WordCount = 0;
   std::size_t Position = 0;
   uint32_t RecordNumber = 0;
-  bool RecordHasRows = false;
-  std::string PendingText;  // the current text, moved into the list with its first row
-  int PendingTextIndex = -1;
+  int PendingTextIndex = -1;  // the current text's place in the list once it has a row
+  bool TextDeferred = false;  // the current text is moved into the list when its scan ends
   std::vector<std::string> CrossValues;
   bool CrossStored = false;
   uint32_t CrossIndex = 0;
@@ -141,16 +249,36 @@ void KwicSearch::Prepare() {
   if (UseDictionary) dict::Lookup(M, dict::DictionaryList::Inclusion, {}, Scanner, nullptr, false);
   dict::Lookup(Keywords, dict::DictionaryList::Inclusion, {}, Scanner, nullptr, false);
   ExcludedCategory.assign(static_cast<std::size_t>(M.InclusionDict.Count()), -1);
-  KeywordsOnly = !UseExclusion && !UseDictionary;
+  for (int c = 0; c < 256; ++c) {
+    const char ch = static_cast<char>(c);
+    Fold[static_cast<std::size_t>(c)] = Scanner.UpperCase() ? core::UpperChar(ch) : ch;
+  }
+  ReuseNext = !(D.Text.InBraces && D.Text.IgnoreBracket);
+  const bool keywordsOnly = !UseExclusion && !UseDictionary;
+  const bool independent = !(UseExclusion && M.HasExclusionPhrases) &&
+                           !(UseDictionary && M.HasInclusionPhrases) &&
+                           !Keywords.HasInclusionPhrases;
+  Filtered = keywordsOnly || independent;
+  HashFilter = independent && !Keywords.HasInclusionWildcards;
   KeywordStart.fill(false);
+  KeywordBits.assign(HashFilter ? KeywordBitCount / 64 : 0, 0);
   for (int k = 0; k < Keywords.InclusionDict.Count(); ++k) {
     const std::string &keyword = Keywords.InclusionDict.Strings(k);
     if (keyword.empty()) continue;
     if (keyword[0] == '*' || keyword[0] == '?') KeywordStart.fill(true);
     KeywordStart[static_cast<unsigned char>(keyword[0])] = true;
+    if (HashFilter) {
+      const std::size_t bit = KeywordBitOf(FoldedWords::HashOfFolded(keyword));
+      KeywordBits[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
   }
-  Cache.Clear();
-  Outcomes.clear();
+  Pairs.assign(PairMemoSize, PairMemo{});
+  Prefix = KeywordPrefix();
+  if (keywordsOnly && Keywords.InclusionDict.Count() == 1)
+    Prefix.Prepare(Keywords.InclusionDict.Strings(0), Fold);
+  Words.Reset(Fold);
+  Facts.clear();
+  Quick.clear();
 }
 
 void KwicSearch::BuildKeywordSet() {
@@ -235,49 +363,76 @@ bool KwicSearch::MatchStands(int dictEntry) {
   return false;
 }
 
-// The result of a word whose lookups depend on the word alone (it begins no phrase of any list
-// in use); Unknown when it needs the text that follows it.
+// What the lookups of a word alone give, and which phrases it may begin.
 KwicSearch::WordFacts KwicSearch::Learn(std::string_view w) {
-  const auto mayBeginPhrase = [&](bool hasPhrases, const dict::ExactIndex &index,
-                                  const dict::PatternList &patterns) {
-    if (!hasPhrases) return false;
-    if (!patterns.PhraseWildFirst.empty()) return true;
-    const dict::WordIndex::Entry *entry = index.Words.Find(w);
-    return entry != nullptr && entry->PhraseGroup >= 0;
-  };
   WordFacts facts;
-  if (!UseExclusion) {
-    facts.NotExcluded = true;
-  } else if (!mayBeginPhrase(M.HasExclusionPhrases, M.ExclusionIndex, M.ExclusionPatterns)) {
-    const bool excluded = dict::Lookup(M, dict::DictionaryList::Exclusion, w, Scanner) >= 0;
-    M.OverlapHits.clear();
-    if (excluded) {
-      facts.Result = Outcome::Excluded;
-      return facts;
+  facts.Hash = dict::WordIndex::HashOf(w);
+  const auto mayBeginPhrase = [&](PhraseList list, bool inUse, bool hasPhrases,
+                                  const dict::ExactIndex &index,
+                                  const dict::PatternList &patterns) {
+    if (!inUse || !hasPhrases) return false;
+    if (!patterns.PhraseWildFirst.empty()) {
+      facts.Always = true;
+      return true;
     }
-    facts.NotExcluded = true;
+    const dict::WordIndex::Entry *entry = index.Words.Find(w);
+    if (entry == nullptr || entry->PhraseGroup < 0) return false;
+    facts.Heads[list] = entry;
+    facts.Mask |= entry->SecondMask;
+    if (entry->WildSecond) facts.Always = true;
+    return true;
+  };
+  const bool exclusionPhrase = mayBeginPhrase(ExclusionPhrases, UseExclusion, M.HasExclusionPhrases,
+                                              M.ExclusionIndex, M.ExclusionPatterns);
+  const bool excluded =
+      UseExclusion && dict::Lookup(M, dict::DictionaryList::Exclusion, w, Scanner) >= 0;
+  M.OverlapHits.clear();
+  if (excluded && !exclusionPhrase) {
+    // Excluded whatever follows: no other list is asked.
+    facts.Single = Outcome::Excluded;
+    return facts;
   }
-  const bool keywordPhrase = mayBeginPhrase(Keywords.HasInclusionPhrases, Keywords.InclusionIndex,
-                                            Keywords.InclusionPatterns);
+  facts.NotExcluded = !excluded && !exclusionPhrase;
+  const bool keywordPhrase = mayBeginPhrase(KeywordPhrases, true, Keywords.HasInclusionPhrases,
+                                            Keywords.InclusionIndex, Keywords.InclusionPatterns);
   const bool keyword =
       dict::Lookup(Keywords, dict::DictionaryList::Inclusion, w, Scanner, nullptr, false) >= 0;
   facts.NoKeyword = !keywordPhrase && !keyword;
-  if (!facts.NotExcluded || keywordPhrase) return facts;
-  if (UseDictionary && mayBeginPhrase(M.HasInclusionPhrases, M.InclusionIndex, M.InclusionPatterns))
-    return facts;
-  if (!keyword) {
-    facts.Result = Outcome::Miss;
-    return facts;
+  const bool dictionaryPhrase =
+      mayBeginPhrase(DictionaryPhrases, UseDictionary, M.HasInclusionPhrases, M.InclusionIndex,
+                     M.InclusionPatterns);
+  facts.Phrases = exclusionPhrase || keywordPhrase || dictionaryPhrase;
+  if (excluded) {
+    facts.Single = Outcome::Excluded;
+  } else if (!keyword) {
+    facts.Single = Outcome::Miss;
+  } else if (!UseDictionary) {
+    facts.Single = Outcome::Hit;
+  } else {
+    const int entry = dict::Lookup(M, dict::DictionaryList::Inclusion, w, Scanner, nullptr, false);
+    const bool stands = MatchStands(entry);
+    M.OverlapHits.clear();
+    facts.Single = stands ? Outcome::Hit : Outcome::Miss;
   }
-  if (!UseDictionary) {
-    facts.Result = Outcome::Hit;
-    return facts;
-  }
-  const int entry = dict::Lookup(M, dict::DictionaryList::Inclusion, w, Scanner, nullptr, false);
-  const bool stands = MatchStands(entry);
-  M.OverlapHits.clear();
-  facts.Result = stands ? Outcome::Hit : Outcome::Miss;
   return facts;
+}
+
+// Whether a phrase of a list in use may begin with the two words; false when it cannot.
+bool KwicSearch::PhraseMayFollow(uint32_t firstNumber, const WordFacts &first,
+                                 uint32_t secondNumber) {
+  if (first.Always) return true;
+  if ((first.Mask >> (Quick[secondNumber] >> 8) & 1) == 0) return false;
+  PairMemo &memo = Pairs[(firstNumber * 0x9E3779B1u ^ secondNumber) % PairMemoSize];
+  if (memo.First == firstNumber && memo.Second == secondNumber) return memo.May;
+  const std::array<const dict::PatternList *, PhraseListCount> patterns = {
+      &M.ExclusionPatterns, &Keywords.InclusionPatterns, &M.InclusionPatterns};
+  const uint64_t hash = Facts[secondNumber].Hash;
+  const std::string_view text = Words.Text(secondNumber);
+  bool may = false;
+  for (std::size_t k = 0; k < PhraseListCount && !may; ++k)
+    may = first.Heads[k] && dict::PhraseMayBeginWith(*patterns[k], first.Heads[k], hash, text);
+  memo = PairMemo{firstNumber, secondNumber, may};
+  return may;
 }
 
 void KwicSearch::SkipWords(engine::TextBuffer &buffer, int count) {
@@ -286,7 +441,8 @@ void KwicSearch::SkipWords(engine::TextBuffer &buffer, int count) {
 }
 
 void KwicSearch::AddRow(std::string_view text, std::size_t start, std::size_t end,
-                        std::string *phrase, int variable, bool memo) {
+                        std::string *phrase, int variable, bool memo, bool inBracketSpan,
+                        bool inBraceSpan) {
   if (!CrossStored) {
     CrossIndex = static_cast<uint32_t>(List.CrossCells.size());
     for (const std::string &value : CrossValues) List.CrossCells.push_back(value);
@@ -294,7 +450,12 @@ void KwicSearch::AddRow(std::string_view text, std::size_t start, std::size_t en
   }
   if (PendingTextIndex < 0) {
     KwicText stored;
-    stored.Text.assign(text);
+    // The grid shows the first rows while the search runs: their texts are there at once. The
+    // others are moved into the list when the scan of the text ends.
+    if (Hooks.RowsAdded && List.Rows.size() < 40)
+      stored.Text.assign(text);
+    else
+      TextDeferred = true;
     stored.RecordNumber = RecordNumber;
     stored.Cross = CrossIndex;
     stored.Variable = static_cast<uint16_t>(variable);
@@ -311,95 +472,176 @@ void KwicSearch::AddRow(std::string_view text, std::size_t start, std::size_t en
     row.Phrase = static_cast<uint32_t>(List.Phrases.size());
     List.Phrases.push_back(std::move(*phrase));
   }
-  row.InBracketSpan = Scanner.State.InBracketSpan;
-  row.InBraceSpan = Scanner.State.InBraceSpan;
+  row.InBracketSpan = inBracketSpan;
+  row.InBraceSpan = inBraceSpan;
   row.SearchOrder = static_cast<uint32_t>(List.Rows.size() + 1);
   List.Rows.push_back(row);
   const std::size_t count = List.Rows.size();
   if (count < 41 && count % 5 == 0 && Hooks.RowsAdded) Hooks.RowsAdded();
 }
 
-void KwicSearch::ScanText(std::string_view text, int variable, bool memo) {
-  PendingTextIndex = -1;
-  engine::TextBuffer buffer(text);
-  const bool upper = Scanner.UpperCase();
+// The next word of the text that the search takes (false at the end or on a stop request),
+// numbered and learnt. With `filtered`, words that cannot be keywords are passed over.
+bool KwicSearch::ReadWord(engine::TextBuffer &buffer, TextWord &word, bool filtered) {
   while (!buffer.Empty() && !Ui.StopRequested) {
     const std::string_view w = Scanner.NextWord(buffer);
     if (w.empty()) continue;
     if (++WordCount % 100 == 0) Ui.ProcessPendingMessages();
-    if (KeywordsOnly &&
-        !KeywordStart[static_cast<unsigned char>(upper ? core::UpperChar(w[0]) : w[0])])
+    if (filtered &&
+        !KeywordStart[static_cast<unsigned char>(Fold[static_cast<unsigned char>(w[0])])])
       continue;
-    const std::size_t start = static_cast<std::size_t>(w.data() - text.data());
-    const std::size_t wordEnd = buffer.Position();
-    Normal.assign(w);
-    if (upper)
-      for (char &c : Normal) c = core::UpperChar(c);
-
+    const FoldedWords::Key key = Words.KeyOf(w, TextEnd);
+    if (filtered && HashFilter) {
+      const std::size_t bit = KeywordBitOf(key.Hash);
+      if ((KeywordBits[bit / 64] >> (bit % 64) & 1) == 0) continue;
+    }
     bool added = false;
-    const uint32_t known = Cache.FindOrAdd(Normal, added);
-    if (added) Outcomes.push_back(Learn(Normal));
-    const WordFacts facts = Outcomes[known];
-    const Outcome outcome = facts.Result;
-    if (outcome == Outcome::Excluded || outcome == Outcome::Miss) continue;
-    if (outcome == Outcome::Hit) {
-      AddRow(text, start, wordEnd, nullptr, variable, memo);
-      continue;
-    }
+    word.Number = Words.Find(key, added);
+    if (added) Learned(word.Number);
+    word.Text = w;
+    word.InBracketSpan = Scanner.State.InBracketSpan;
+    word.InBraceSpan = Scanner.State.InBraceSpan;
+    return true;
+  }
+  return false;
+}
 
-    // A word that may begin a phrase: the full lookups with the text that follows it.
-    const engine::LookAhead ahead = Scanner.StartLookAhead(buffer);
-    if (!facts.NotExcluded &&
-        dict::Lookup(M, dict::DictionaryList::Exclusion, Normal, Scanner, &ahead) >= 0) {
-      // The further words of an excluded phrase are not counted on their own either.
-      const int length = M.PhraseLength;
-      M.OverlapHits.clear();
-      SkipWords(buffer, length - 1);
+void KwicSearch::ScanText(std::string &text, int variable, bool memo, bool lastOfRecord) {
+  PendingTextIndex = -1;
+  TextDeferred = false;
+  // However the scan ends, a text with rows is in the list.
+  struct KeepText {
+    KwicSearch &Search;
+    std::string &Text;
+    ~KeepText() {
+      if (Search.TextDeferred)
+        Search.List.Texts[static_cast<std::size_t>(Search.PendingTextIndex)].Text = std::move(Text);
+    }
+  } keep{*this, text};
+  // The bracket and brace state a text leaves matters only for the record's further texts.
+  if (lastOfRecord && Prefix.Active() && !Prefix.MayMatch(text)) return;
+
+  TextEnd = text.data() + text.size();
+  engine::TextBuffer buffer(text);
+  TextWord current, next;
+  bool haveNext = false;
+  while (!Ui.StopRequested) {
+    if (haveNext) {
+      current = next;
+      haveNext = false;
+    } else if (!ReadWord(buffer, current, Filtered)) {
+      break;
+    }
+    const unsigned quick = Quick[current.Number];
+    if ((quick & PhraseBit) == 0) {
+      if ((quick & 0xFF) == static_cast<unsigned>(Outcome::Hit)) {
+        const std::size_t start = static_cast<std::size_t>(current.Text.data() - text.data());
+        AddRow(text, start, start + current.Text.size(), nullptr, variable, memo,
+               current.InBracketSpan, current.InBraceSpan);
+      }
       continue;
     }
-    const int keyword = facts.NoKeyword ? -1
-                                        : dict::Lookup(Keywords, dict::DictionaryList::Inclusion,
-                                                       Normal, Scanner, &ahead, false);
-    int length = facts.NoKeyword ? 1 : Keywords.PhraseLength;
-    if (keyword >= 0 && UseDictionary && (Mode == ModeIncluded || UncodedOnly)) {
-      const int entry =
-          dict::Lookup(M, dict::DictionaryList::Inclusion, Normal, Scanner, &ahead, false);
-      const int dictLength = entry >= 0 ? M.PhraseLength : 1;
-      const bool stands = MatchStands(entry);
-      M.OverlapHits.clear();
-      if (!stands) {
-        SkipWords(buffer, dictLength - 1);
+    // A copy: learning the next word may move the facts.
+    const WordFacts facts = Facts[current.Number];
+    {
+      bool full = facts.Always;
+      if (!full && ReuseNext) {
+        // The next word, read as the look-ahead would read it; kept for the next step unless
+        // the full lookups need the scan back where it was.
+        const engine::TextBuffer after = buffer;
+        const engine::ScannerState state = Scanner.State;
+        haveNext = ReadWord(buffer, next, false);
+        full = haveNext && PhraseMayFollow(current.Number, facts, next.Number);
+        if (full) {
+          buffer = after;
+          Scanner.State = state;
+          haveNext = false;
+        }
+      } else if (!full) {
+        engine::LookAhead ahead = Scanner.StartLookAhead(buffer);
+        const std::string_view second = Scanner.PeekNonEmptyWord(ahead);
+        if (!second.empty()) {
+          TextWord peeked;
+          bool added = false;
+          peeked.Number = Words.Find(second, TextEnd, added);
+          if (added) Learned(peeked.Number);
+          full = PhraseMayFollow(current.Number, facts, peeked.Number);
+        }
+      }
+      if (full) {
+        FullLookups(text, current, facts, buffer, variable, memo);
         continue;
       }
-      // The occurrence covers the words the run counted as one.
-      if (entry >= 0) length = dictLength;
-    } else if (keyword < 0) {
-      // Words inside a dictionary phrase are never taken on their own.
-      if (UseDictionary) {
-        const int entry =
-            dict::Lookup(M, dict::DictionaryList::Inclusion, Normal, Scanner, &ahead, false);
-        const int dictLength = entry >= 0 ? M.PhraseLength : 1;
-        M.OverlapHits.clear();
-        SkipWords(buffer, dictLength - 1);
-      }
-      continue;
     }
-    if (length <= 1) {
-      AddRow(text, start, wordEnd, nullptr, variable, memo);
-      continue;
+    if (facts.Single == Outcome::Hit) {
+      const std::size_t start = static_cast<std::size_t>(current.Text.data() - text.data());
+      AddRow(text, start, start + current.Text.size(), nullptr, variable, memo,
+             current.InBracketSpan, current.InBraceSpan);
     }
-    std::string phrase(w);
-    std::size_t end = wordEnd;
-    for (int taken = 1; taken < length && !buffer.Empty();) {
-      const std::string_view next = Scanner.NextWord(buffer);
-      if (next.empty()) continue;
-      phrase += ' ';
-      phrase += next;
-      end = buffer.Position();
-      ++taken;
-    }
-    AddRow(text, start, end, &phrase, variable, memo);
   }
+}
+
+// The lookups of a word that may begin a phrase, with the text that follows it; the scan stands
+// just after the word.
+void KwicSearch::FullLookups(std::string_view text, const TextWord &current, const WordFacts &facts,
+                             engine::TextBuffer &buffer, int variable, bool memo) {
+  const std::string_view w = current.Text;
+  const std::string_view normal = Words.Text(current.Number);
+  const std::size_t start = static_cast<std::size_t>(w.data() - text.data());
+  const std::size_t wordEnd = start + w.size();
+  const engine::LookAhead ahead = Scanner.StartLookAhead(buffer);
+  if (!facts.NotExcluded &&
+      dict::Lookup(M, dict::DictionaryList::Exclusion, normal, Scanner, &ahead) >= 0) {
+    // The further words of an excluded phrase are not counted on their own either.
+    const int length = M.PhraseLength;
+    M.OverlapHits.clear();
+    SkipWords(buffer, length - 1);
+    return;
+  }
+  const int keyword = facts.NoKeyword ? -1
+                                      : dict::Lookup(Keywords, dict::DictionaryList::Inclusion,
+                                                     normal, Scanner, &ahead, false);
+  int length = facts.NoKeyword ? 1 : Keywords.PhraseLength;
+  if (keyword >= 0 && UseDictionary && (Mode == ModeIncluded || UncodedOnly)) {
+    const int entry =
+        dict::Lookup(M, dict::DictionaryList::Inclusion, normal, Scanner, &ahead, false);
+    const int dictLength = entry >= 0 ? M.PhraseLength : 1;
+    const bool stands = MatchStands(entry);
+    M.OverlapHits.clear();
+    if (!stands) {
+      SkipWords(buffer, dictLength - 1);
+      return;
+    }
+    // The occurrence covers the words the run counted as one.
+    if (entry >= 0) length = dictLength;
+  } else if (keyword < 0) {
+    // Words inside a dictionary phrase are never taken on their own.
+    if (UseDictionary) {
+      const int entry =
+          dict::Lookup(M, dict::DictionaryList::Inclusion, normal, Scanner, &ahead, false);
+      const int dictLength = entry >= 0 ? M.PhraseLength : 1;
+      M.OverlapHits.clear();
+      SkipWords(buffer, dictLength - 1);
+    }
+    return;
+  }
+  if (length <= 1) {
+    AddRow(text, start, wordEnd, nullptr, variable, memo, Scanner.State.InBracketSpan,
+           Scanner.State.InBraceSpan);
+    return;
+  }
+  std::string phrase(w);
+  std::size_t end = wordEnd;
+  for (int taken = 1; taken < length && !buffer.Empty();) {
+    const std::string_view next = Scanner.NextWord(buffer);
+    if (next.empty()) continue;
+    phrase += ' ';
+    phrase += next;
+    end = buffer.Position();
+    ++taken;
+  }
+  AddRow(text, start, end, &phrase, variable, memo, Scanner.State.InBracketSpan,
+         Scanner.State.InBraceSpan);
 }
 
 void KwicSearch::ReadRecords() {
@@ -455,9 +697,9 @@ void KwicSearch::ReadRecords() {
     CrossStored = false;
     Scanner.ResetState();
     for (std::size_t v = 0; v < textFields.size() && !Ui.StopRequested; ++v) {
-      const std::string text = table.FieldText(textFields[v]);
+      std::string text = table.FieldText(textFields[v]);
       S.Kwic.TextBytesRead += text.size();
-      ScanText(text, static_cast<int>(v), memoFields[v]);
+      ScanText(text, static_cast<int>(v), memoFields[v], v + 1 == textFields.size());
     }
   }
 }
