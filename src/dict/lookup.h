@@ -65,4 +65,15 @@ inline int Lookup(DictionaryModel &model, DictionaryList list, std::string_view 
 bool PhraseMayBeginWith(const PatternList &patterns, const WordIndex::Entry *head,
                         std::uint64_t secondHash, std::string_view second);
 
+// Calls visit(group, hash) for each phrase group of the list (the PhraseGroup of a word entry)
+// and each second element without wildcards of the group's phrases, given by the low 32 bits of
+// its WordIndex::HashOf: PhraseMayBeginWith is false for a head without wildcards whose group and
+// second word are never visited together.
+template <class Visit>
+void VisitPhraseStarts(const PatternList &patterns, Visit visit) {
+  for (int group = 0; group < patterns.GroupCount; ++group)
+    for (int k = patterns.GroupBegin[group]; k < patterns.GroupBegin[group + 1]; ++k)
+      visit(group, patterns.SecondHashes[static_cast<std::size_t>(k)]);
+}
+
 }  // namespace kelvanor::dict

@@ -1,35 +1,13 @@
 #include "kwic/folded_words.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace kelvanor::kwic {
 
 namespace {
 
-constexpr uint64_t K1 = 0x9E3779B97F4A7C15ull;
-constexpr uint64_t K2 = 0xC2B2AE3D27D4EB4Full;
-constexpr uint64_t K3 = 0xBF58476D1CE4E5B9ull;
 constexpr std::size_t InitialSlots = 4096;
-constexpr uint64_t Ones = 0x0101010101010101ull;
-constexpr uint64_t HighBits = 0x8080808080808080ull;
-constexpr bool IsLittleEndian = std::endian::native == std::endian::little;
-
-// The hash of a folded text of `length` characters whose first 16 (zero-padded) are `a` and `b`;
-// the rest of a longer text is read from `text`, the whole folded text.
-uint64_t HashOf(uint64_t a, uint64_t b, std::size_t length, std::string_view text) {
-  uint64_t h = (a * K1) ^ ((b + length) * K2);
-  for (std::size_t k = 16; k < length; k += 8) {
-    uint64_t chunk = 0;
-    std::memcpy(&chunk, text.data() + k, std::min<std::size_t>(8, text.size() - k));
-    h = (h ^ chunk) * K1;
-  }
-  // Every bit of the characters reaches the low bits that pick the slot.
-  h ^= h >> 32;
-  h *= K3;
-  return h ^ (h >> 29);
-}
 
 uint32_t TagOf(uint64_t hash, std::size_t length) {
   return (static_cast<uint32_t>(hash >> 32) & ~0xFFu) |
@@ -55,49 +33,11 @@ void FoldedWords::Reset(const std::array<char, 256> &fold) {
   Pool.clear();
 }
 
-uint64_t FoldedWords::Fold8(const char *p, std::size_t count, const char *readableEnd) const {
-  if (Ascii != AsciiFold::Table && readableEnd - p >= 8) {
-    uint64_t x;
-    std::memcpy(&x, p, 8);
-    if (IsLittleEndian && (x & HighBits) == 0) {
-      // Eight characters of 7 bits at once; those after the word are cleared.
-      if (count < 8) x &= (uint64_t{1} << (8 * count)) - 1;
-      if (Ascii == AsciiFold::Same) return x;
-      // The bytes from "a" to "z" get their high bit set, and lose 0x20.
-      const uint64_t fromA = (x + (0x80 - 'a') * Ones) & HighBits;
-      const uint64_t pastZ = (x + (0x80 - 'z' - 1) * Ones) & HighBits;
-      return x - ((fromA & ~pastZ) >> 2);
-    }
-  }
-  uint64_t folded = 0;
-  for (std::size_t k = 0; k < count; ++k)
-    folded |=
-        static_cast<uint64_t>(static_cast<unsigned char>(Fold[static_cast<unsigned char>(p[k])]))
-        << (8 * k);
-  return folded;
-}
-
-FoldedWords::Key FoldedWords::KeyOf(std::string_view word, const char *readableEnd) {
-  const std::size_t n = word.size();
-  Key key;
-  key.Word = word;
-  key.Head = Fold8(word.data(), std::min<std::size_t>(n, 8), readableEnd);
-  if (n > 8) key.Head2 = Fold8(word.data() + 8, std::min<std::size_t>(n, 16) - 8, readableEnd);
-  std::string_view text;
-  if (n > 16) {
-    Long.resize(n);
-    for (std::size_t k = 0; k < n; ++k) Long[k] = Fold[static_cast<unsigned char>(word[k])];
-    text = Long;
-  }
-  key.Hash = HashOf(key.Head, key.Head2, n, text);
-  return key;
-}
-
 uint64_t FoldedWords::HashOfFolded(std::string_view folded) {
   uint64_t head[2] = {0, 0};
   for (std::size_t k = 0; k < std::min<std::size_t>(folded.size(), 16); ++k)
     head[k / 8] |= static_cast<uint64_t>(static_cast<unsigned char>(folded[k])) << (8 * (k % 8));
-  return HashOf(head[0], head[1], folded.size(), folded);
+  return Mix(head[0], head[1], folded.size(), folded);
 }
 
 uint32_t FoldedWords::Find(const Key &key, bool &added) {

@@ -6,8 +6,11 @@
 // holds the first 8 folded characters and the length of its word, so a word of up to 8 characters
 // (most words) is found by reading one slot and nothing else.
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +49,11 @@ class FoldedWords {
   }
 
  private:
+  static constexpr uint64_t K1 = 0x9E3779B97F4A7C15ull;
+  static constexpr uint64_t K2 = 0xC2B2AE3D27D4EB4Full;
+  static constexpr uint64_t K3 = 0xBF58476D1CE4E5B9ull;
+  static constexpr uint64_t Ones = 0x0101010101010101ull;
+  static constexpr uint64_t HighBits = 0x8080808080808080ull;
   struct Slot {
     uint64_t Head = 0;  // the first 8 folded characters, zero-padded
     // High bits of the hash and, in the low byte, 1 + the length (255 for longer words); never
@@ -62,6 +70,21 @@ class FoldedWords {
   // The first `count` (at most 8) characters at p, folded, in one integer (the first character in
   // the low byte).
   uint64_t Fold8(const char *p, std::size_t count, const char *readableEnd) const;
+  // The hash of a folded text of `length` characters whose first 16 (zero-padded) are `a` and `b`;
+  // the rest of a longer text is read from `text`, the whole folded text.
+  static uint64_t Mix(uint64_t a, uint64_t b, std::size_t length, std::string_view text) {
+    uint64_t h = (a * K1) ^ ((b + length) * K2);
+    for (std::size_t k = 16; k < length; k += 8) {
+      uint64_t chunk = 0;
+      std::memcpy(&chunk, text.data() + k, std::min<std::size_t>(8, text.size() - k));
+      h = (h ^ chunk) * K1;
+    }
+    // Every bit of the characters reaches the low bits that pick the slot.
+    h ^= h >> 32;
+    h *= K3;
+    return h ^ (h >> 29);
+  }
+
   void Grow();
   void Place(uint64_t hash, uint64_t head, std::size_t length, uint32_t number);
 
@@ -73,5 +96,44 @@ class FoldedWords {
   std::string Long;  // the folded text of a word of more than 16 characters
   uint32_t Mask = 0;
 };
+
+inline uint64_t FoldedWords::Fold8(const char *p, std::size_t count,
+                                   const char *readableEnd) const {
+  if (Ascii != AsciiFold::Table && readableEnd - p >= 8) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    if (std::endian::native == std::endian::little && (x & HighBits) == 0) {
+      // Eight characters of 7 bits at once; those after the word are cleared.
+      if (count < 8) x &= (uint64_t{1} << (8 * count)) - 1;
+      if (Ascii == AsciiFold::Same) return x;
+      // The bytes from "a" to "z" get their high bit set, and lose 0x20.
+      const uint64_t fromA = (x + (0x80 - 'a') * Ones) & HighBits;
+      const uint64_t pastZ = (x + (0x80 - 'z' - 1) * Ones) & HighBits;
+      return x - ((fromA & ~pastZ) >> 2);
+    }
+  }
+  uint64_t folded = 0;
+  for (std::size_t k = 0; k < count; ++k)
+    folded |=
+        static_cast<uint64_t>(static_cast<unsigned char>(Fold[static_cast<unsigned char>(p[k])]))
+        << (8 * k);
+  return folded;
+}
+
+inline FoldedWords::Key FoldedWords::KeyOf(std::string_view word, const char *readableEnd) {
+  const std::size_t n = word.size();
+  Key key;
+  key.Word = word;
+  key.Head = Fold8(word.data(), std::min<std::size_t>(n, 8), readableEnd);
+  if (n > 8) key.Head2 = Fold8(word.data() + 8, std::min<std::size_t>(n, 16) - 8, readableEnd);
+  std::string_view text;
+  if (n > 16) {
+    Long.resize(n);
+    for (std::size_t k = 0; k < n; ++k) Long[k] = Fold[static_cast<unsigned char>(word[k])];
+    text = Long;
+  }
+  key.Hash = Mix(key.Head, key.Head2, n, text);
+  return key;
+}
 
 }  // namespace kelvanor::kwic

@@ -210,6 +210,19 @@ class KwicSearch {
   };
   static constexpr std::size_t PairMemoSize = 4096;
   std::vector<PairMemo> Pairs;
+  // One bit for each phrase group of a list and second word its phrases continue with, so that
+  // most pairs of words that begin no phrase are told without reading the lists.
+  static constexpr std::size_t PairBitCount = std::size_t{1} << 20;
+  std::vector<uint64_t> PairBits;
+  static std::size_t PairBitOf(std::size_t list, int group, uint32_t secondHash) {
+    const uint64_t x =
+        ((static_cast<uint64_t>(group) << 32 | secondHash) + list) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(x >> 44);
+  }
+  bool PairBit(std::size_t list, int group, uint32_t secondHash) const {
+    const std::size_t bit = PairBitOf(list, group, secondHash);
+    return (PairBits[bit / 64] >> (bit % 64) & 1) != 0;
+  }
   const char *TextEnd = nullptr;  // the end of the text being scanned
   // The scan reads the word after a word as a phrase look-ahead reads it, so the word read to
   // decide on a phrase is kept for the next step. (They differ only when both bracketed and
@@ -273,6 +286,14 @@ void KwicSearch::Prepare() {
     }
   }
   Pairs.assign(PairMemoSize, PairMemo{});
+  PairBits.assign(PairBitCount / 64, 0);
+  const std::array<const dict::PatternList *, PhraseListCount> patterns = {
+      &M.ExclusionPatterns, &Keywords.InclusionPatterns, &M.InclusionPatterns};
+  for (std::size_t k = 0; k < PhraseListCount; ++k)
+    dict::VisitPhraseStarts(*patterns[k], [&](int group, uint32_t hash) {
+      const std::size_t bit = PairBitOf(k, group, hash);
+      PairBits[bit / 64] |= uint64_t{1} << (bit % 64);
+    });
   Prefix = KeywordPrefix();
   if (keywordsOnly && Keywords.InclusionDict.Count() == 1)
     Prefix.Prepare(Keywords.InclusionDict.Strings(0), Fold);
@@ -422,11 +443,15 @@ bool KwicSearch::PhraseMayFollow(uint32_t firstNumber, const WordFacts &first,
                                  uint32_t secondNumber) {
   if (first.Always) return true;
   if ((first.Mask >> (Quick[secondNumber] >> 8) & 1) == 0) return false;
+  const uint64_t hash = Facts[secondNumber].Hash;
+  bool paired = false;
+  for (std::size_t k = 0; k < PhraseListCount && !paired; ++k)
+    paired = first.Heads[k] && PairBit(k, first.Heads[k]->PhraseGroup, static_cast<uint32_t>(hash));
+  if (!paired) return false;
   PairMemo &memo = Pairs[(firstNumber * 0x9E3779B1u ^ secondNumber) % PairMemoSize];
   if (memo.First == firstNumber && memo.Second == secondNumber) return memo.May;
   const std::array<const dict::PatternList *, PhraseListCount> patterns = {
       &M.ExclusionPatterns, &Keywords.InclusionPatterns, &M.InclusionPatterns};
-  const uint64_t hash = Facts[secondNumber].Hash;
   const std::string_view text = Words.Text(secondNumber);
   bool may = false;
   for (std::size_t k = 0; k < PhraseListCount && !may; ++k)
