@@ -60,8 +60,9 @@ inline int Lookup(DictionaryModel &model, DictionaryList list, std::string_view 
 
 // Whether some phrase of the list may begin with a text word whose index entry is `head` (nullptr
 // when the word is not in the list's index) followed by the word `second` (after PrepareText),
-// whose WordIndex::HashOf is `secondHash`. False proves that a lookup of the word with any
-// look-ahead whose first word is `second` matches no phrase; true only says it may.
+// whose WordIndex::HashOf is `secondHash` (only its low 32 bits are read). False proves that a
+// lookup of the word with any look-ahead whose first word is `second` matches no phrase; true only
+// says it may.
 bool PhraseMayBeginWith(const PatternList &patterns, const WordIndex::Entry *head,
                         std::uint64_t secondHash, std::string_view second);
 

@@ -129,13 +129,15 @@ class KwicSearch {
   enum class Outcome : uint8_t { Excluded, Hit, Miss };
   // The lists whose phrases a word may begin.
   enum PhraseList { ExclusionPhrases, KeywordPhrases, DictionaryPhrases, PhraseListCount };
-  // What is known of a distinct word, learnt when it is first met.
+  // The index entries of a word in the lists whose phrases it begins (nullptr elsewhere).
+  using HeadEntries = std::array<const dict::WordIndex::Entry *, PhraseListCount>;
+  // What is known of a distinct word, learnt when it is first met. (Its hash and its index
+  // entries are kept apart: they are read only for some words.)
   struct WordFacts {
-    uint64_t Hash = 0;  // dict::WordIndex::HashOf of the folded word
-    // The index entries of the word in the lists whose phrases it begins (nullptr elsewhere),
-    // and the union of their second-word masks.
-    std::array<const dict::WordIndex::Entry *, PhraseListCount> Heads{};
+    // The union of the second-word masks of the phrase groups the word begins, and those groups
+    // (-1 where it begins none).
     uint64_t Mask = 0;
+    std::array<int32_t, PhraseListCount> Groups{-1, -1, -1};
     // The result when no phrase begins at the word: the word alone decides.
     Outcome Single = Outcome::Miss;
     // The word may begin a phrase of a list in use: the word after it decides whether the full
@@ -163,13 +165,17 @@ class KwicSearch {
   void SkipWords(engine::TextBuffer &buffer, int count);
   bool CategoryExcluded(int entry);
   bool MatchStands(int dictEntry);
-  WordFacts Learn(std::string_view word);
+  WordFacts Learn(std::string_view word, HeadEntries &heads);
   void Learned(uint32_t number) {
-    Facts.push_back(Learn(Words.Text(number)));
+    const std::string_view word = Words.Text(number);
+    // The low half of the hash: all a phrase's second word is told by.
+    Hashes.push_back(static_cast<uint32_t>(dict::WordIndex::HashOf(word)));
+    HeadEntries heads{};
+    Facts.push_back(Learn(word, heads));
+    Heads.push_back(heads);
     const WordFacts &facts = Facts.back();
-    Quick.push_back(static_cast<uint16_t>(static_cast<unsigned>(facts.Single) |
-                                          (facts.Phrases ? PhraseBit : 0u) |
-                                          (facts.Hash % 64) << 8));
+    Quick.push_back(static_cast<uint8_t>(static_cast<unsigned>(facts.Single) |
+                                         (facts.Phrases ? PhraseBit : 0u)));
   }
   static std::size_t KeywordBitOf(uint64_t hash) { return (hash >> 40) % KeywordBitCount; }
   void AddRow(std::string_view text, std::size_t start, std::size_t end, std::string *phrase,
@@ -197,11 +203,13 @@ class KwicSearch {
   std::array<char, 256> Fold{};
   FoldedWords Words;
   std::vector<WordFacts> Facts;  // per number of Words
-  // Per number of Words, what the scan reads of most words: the Single outcome, PhraseBit when
-  // the full facts must be read, and in the high byte the word's bit in a head's mask of second
-  // words. Two bytes a word keep the frequent words in the processor's nearest cache.
+  std::vector<uint32_t> Hashes;  // the same, the low half of dict::WordIndex::HashOf
+  std::vector<HeadEntries> Heads;
+  // Per number of Words, what the scan reads of most words: the Single outcome, and PhraseBit
+  // when the full facts must be read. One byte a word keeps the frequent words in the
+  // processor's nearest cache.
   static constexpr unsigned PhraseBit = 0x80;
-  std::vector<uint16_t> Quick;
+  std::vector<uint8_t> Quick;
   // Whether a phrase may begin with two words (by their numbers), for the pairs met lately.
   struct PairMemo {
     uint32_t First = UINT32_MAX;
@@ -228,14 +236,13 @@ class KwicSearch {
   // decide on a phrase is kept for the next step. (They differ only when both bracketed and
   // braced text are skipped: the look-ahead leaves brackets first.)
   bool ReuseNext = true;
-  // When no word changes what the search does with the words after it (no list in use but the
-  // keywords, or no phrases in any list in use), a word that cannot be a keyword is passed over
-  // unread: by its first character and, when the keywords are plain words, by one bit of its
-  // hash among those the keywords set.
-  bool Filtered = false;
+  // A word that can be no keyword and begin no phrase of a list in use changes nothing (a word
+  // alone that is excluded or coded is only not listed): it is passed over unread, by its first
+  // character and, when the keywords and the phrases' first words are plain words, by one bit of
+  // its hash among those they set.
   std::array<bool, 256> KeywordStart{};
   bool HashFilter = false;
-  static constexpr std::size_t KeywordBitCount = std::size_t{1} << 18;
+  static constexpr std::size_t KeywordBitCount = std::size_t{1} << 20;
   std::vector<uint64_t> KeywordBits;
   KeywordPrefix Prefix;
   long long WordCount = 0;
@@ -268,37 +275,61 @@ void KwicSearch::Prepare() {
   }
   ReuseNext = !(D.Text.InBraces && D.Text.IgnoreBracket);
   const bool keywordsOnly = !UseExclusion && !UseDictionary;
-  const bool independent = !(UseExclusion && M.HasExclusionPhrases) &&
-                           !(UseDictionary && M.HasInclusionPhrases) &&
-                           !Keywords.HasInclusionPhrases;
-  Filtered = keywordsOnly || independent;
-  HashFilter = independent && !Keywords.HasInclusionWildcards;
-  KeywordStart.fill(false);
+  // The phrase lists in use.
+  const std::array<const dict::PatternList *, PhraseListCount> patterns = {
+      UseExclusion ? &M.ExclusionPatterns : nullptr, &Keywords.InclusionPatterns,
+      UseDictionary ? &M.InclusionPatterns : nullptr};
+  bool wildHeads = false;
+  for (const dict::PatternList *list : patterns)
+    wildHeads = wildHeads || (list && !list->PhraseWildFirst.empty());
+  HashFilter = !Keywords.HasInclusionWildcards && !wildHeads;
+  KeywordStart.fill(wildHeads);
   KeywordBits.assign(HashFilter ? KeywordBitCount / 64 : 0, 0);
-  for (int k = 0; k < Keywords.InclusionDict.Count(); ++k) {
-    const std::string &keyword = Keywords.InclusionDict.Strings(k);
-    if (keyword.empty()) continue;
-    if (keyword[0] == '*' || keyword[0] == '?') KeywordStart.fill(true);
-    KeywordStart[static_cast<unsigned char>(keyword[0])] = true;
+  const auto mayMatter = [&](std::string_view word) {
+    if (word.empty()) return;
+    if (word[0] == '*' || word[0] == '?') KeywordStart.fill(true);
+    KeywordStart[static_cast<unsigned char>(word[0])] = true;
     if (HashFilter) {
-      const std::size_t bit = KeywordBitOf(FoldedWords::HashOfFolded(keyword));
+      const std::size_t bit = KeywordBitOf(FoldedWords::HashOfFolded(word));
       KeywordBits[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+  };
+  for (int k = 0; k < Keywords.InclusionDict.Count(); ++k)
+    mayMatter(Keywords.InclusionDict.Strings(k));
+  // A word excluded alone that begins no exclusion phrase changes nothing either.
+  const auto excludedAlone = [&](std::string_view word) {
+    if (!UseExclusion) return false;
+    if (M.HasExclusionPhrases && !M.ExclusionPatterns.PhraseWildFirst.empty()) return false;
+    const dict::WordIndex::Entry *entry = M.ExclusionIndex.Words.Find(word);
+    if (entry && entry->PhraseGroup >= 0) return false;
+    const bool excluded = dict::Lookup(M, dict::DictionaryList::Exclusion, word, Scanner) >= 0;
+    M.OverlapHits.clear();
+    return excluded;
+  };
+  for (const dict::PatternList *list : patterns) {
+    if (!list) continue;
+    std::string_view last;
+    for (const dict::PatternList::Pattern &pattern : list->Patterns) {
+      if (pattern.Elements.empty() || pattern.Elements[0] == last) continue;
+      last = pattern.Elements[0];
+      if (!excludedAlone(last)) mayMatter(last);
     }
   }
   Pairs.assign(PairMemoSize, PairMemo{});
   PairBits.assign(PairBitCount / 64, 0);
-  const std::array<const dict::PatternList *, PhraseListCount> patterns = {
-      &M.ExclusionPatterns, &Keywords.InclusionPatterns, &M.InclusionPatterns};
   for (std::size_t k = 0; k < PhraseListCount; ++k)
-    dict::VisitPhraseStarts(*patterns[k], [&](int group, uint32_t hash) {
-      const std::size_t bit = PairBitOf(k, group, hash);
-      PairBits[bit / 64] |= uint64_t{1} << (bit % 64);
-    });
+    if (patterns[k])
+      dict::VisitPhraseStarts(*patterns[k], [&](int group, uint32_t hash) {
+        const std::size_t bit = PairBitOf(k, group, hash);
+        PairBits[bit / 64] |= uint64_t{1} << (bit % 64);
+      });
   Prefix = KeywordPrefix();
   if (keywordsOnly && Keywords.InclusionDict.Count() == 1)
     Prefix.Prepare(Keywords.InclusionDict.Strings(0), Fold);
   Words.Reset(Fold);
   Facts.clear();
+  Hashes.clear();
+  Heads.clear();
   Quick.clear();
 }
 
@@ -385,9 +416,8 @@ bool KwicSearch::MatchStands(int dictEntry) {
 }
 
 // What the lookups of a word alone give, and which phrases it may begin.
-KwicSearch::WordFacts KwicSearch::Learn(std::string_view w) {
+KwicSearch::WordFacts KwicSearch::Learn(std::string_view w, HeadEntries &heads) {
   WordFacts facts;
-  facts.Hash = dict::WordIndex::HashOf(w);
   const auto mayBeginPhrase = [&](PhraseList list, bool inUse, bool hasPhrases,
                                   const dict::ExactIndex &index,
                                   const dict::PatternList &patterns) {
@@ -398,7 +428,8 @@ KwicSearch::WordFacts KwicSearch::Learn(std::string_view w) {
     }
     const dict::WordIndex::Entry *entry = index.Words.Find(w);
     if (entry == nullptr || entry->PhraseGroup < 0) return false;
-    facts.Heads[list] = entry;
+    heads[list] = entry;
+    facts.Groups[list] = entry->PhraseGroup;
     facts.Mask |= entry->SecondMask;
     if (entry->WildSecond) facts.Always = true;
     return true;
@@ -442,11 +473,11 @@ KwicSearch::WordFacts KwicSearch::Learn(std::string_view w) {
 bool KwicSearch::PhraseMayFollow(uint32_t firstNumber, const WordFacts &first,
                                  uint32_t secondNumber) {
   if (first.Always) return true;
-  if ((first.Mask >> (Quick[secondNumber] >> 8) & 1) == 0) return false;
-  const uint64_t hash = Facts[secondNumber].Hash;
+  const uint32_t hash = Hashes[secondNumber];
+  if ((first.Mask >> (hash % 64) & 1) == 0) return false;
   bool paired = false;
   for (std::size_t k = 0; k < PhraseListCount && !paired; ++k)
-    paired = first.Heads[k] && PairBit(k, first.Heads[k]->PhraseGroup, static_cast<uint32_t>(hash));
+    paired = first.Groups[k] >= 0 && PairBit(k, first.Groups[k], hash);
   if (!paired) return false;
   PairMemo &memo = Pairs[(firstNumber * 0x9E3779B1u ^ secondNumber) % PairMemoSize];
   if (memo.First == firstNumber && memo.Second == secondNumber) return memo.May;
@@ -455,7 +486,8 @@ bool KwicSearch::PhraseMayFollow(uint32_t firstNumber, const WordFacts &first,
   const std::string_view text = Words.Text(secondNumber);
   bool may = false;
   for (std::size_t k = 0; k < PhraseListCount && !may; ++k)
-    may = first.Heads[k] && dict::PhraseMayBeginWith(*patterns[k], first.Heads[k], hash, text);
+    may = first.Groups[k] >= 0 &&
+          dict::PhraseMayBeginWith(*patterns[k], Heads[firstNumber][k], hash, text);
   memo = PairMemo{firstNumber, secondNumber, may};
   return may;
 }
@@ -554,7 +586,7 @@ void KwicSearch::ScanText(std::string &text, int variable, bool memo, bool lastO
     if (haveNext) {
       current = next;
       haveNext = false;
-    } else if (!ReadWord(buffer, current, Filtered)) {
+    } else if (!ReadWord(buffer, current, true)) {
       break;
     }
     const unsigned quick = Quick[current.Number];
