@@ -7,6 +7,7 @@ void KwicList::Clear() {
   CrossCells.clear();
   Phrases.clear();
   Rows.clear();
+  RowsAwaitingText = 0;
 }
 
 std::string KwicList::Header(int column) const {

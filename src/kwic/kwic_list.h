@@ -57,6 +57,9 @@ class KwicList {
   std::vector<std::string> CrossCells;  // per record with rows: one cell per crosstab variable
   std::vector<std::string> Phrases;
   std::vector<KwicRow> Rows;  // in the current (sorted) order
+  // While a search runs: the last rows, whose text the search stores when it has read the whole
+  // text. Only the rows before them can be read.
+  std::size_t RowsAwaitingText = 0;
 
   void Clear();
   int Count() const { return static_cast<int>(Rows.size()); }

@@ -533,6 +533,7 @@ void KwicSearch::AddRow(std::string_view text, std::size_t start, std::size_t en
   row.InBraceSpan = inBraceSpan;
   row.SearchOrder = static_cast<uint32_t>(List.Rows.size() + 1);
   List.Rows.push_back(row);
+  if (TextDeferred) ++List.RowsAwaitingText;
   const std::size_t count = List.Rows.size();
   if (count < 41 && count % 5 == 0 && Hooks.RowsAdded) Hooks.RowsAdded();
 }
@@ -573,6 +574,7 @@ void KwicSearch::ScanText(std::string &text, int variable, bool memo, bool lastO
     ~KeepText() {
       if (Search.TextDeferred)
         Search.List.Texts[static_cast<std::size_t>(Search.PendingTextIndex)].Text = std::move(Text);
+      Search.List.RowsAwaitingText = 0;
     }
   } keep{*this, text};
   // The bracket and brace state a text leaves matters only for the record's further texts.
@@ -840,8 +842,12 @@ std::vector<std::string> KwicWordChoices(const app::Session &session, int mode) 
     for (int i = 0; i < counted.Count(); ++i)
       if (!includedSet.count(counted.Strings(i))) items.push_back(counted.Strings(i));
   }
-  std::sort(items.begin(), items.end(),
-            [](const std::string &a, const std::string &b) { return core::CompareText(a, b) < 0; });
+  // The lists are kept sorted in the same comparison, mostly: then the items already are.
+  const auto before = [](const std::string &a, const std::string &b) {
+    return core::CompareText(a, b) < 0;
+  };
+  if (!std::is_sorted(items.begin(), items.end(), before))
+    std::sort(items.begin(), items.end(), before);
   return items;
 }
 

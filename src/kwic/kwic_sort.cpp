@@ -99,25 +99,71 @@ std::string KwicSortKey(const KwicList &list, int row, int sortIndex) {
   return {};
 }
 
+namespace {
+
+// Whether keys beginning with 7 upper-case hexadecimal digits order by those digits' values in the
+// list comparison whatever follows them.
+bool HexDigitsDecide() {
+  static const bool decide = [] {
+    const std::string digits = "0123456789ABCDEF";
+    for (std::size_t k = 0; k + 1 < digits.size(); ++k)
+      if (core::CompareTextNoCase(std::string(1, digits[k]) + "Z",
+                                  std::string(1, digits[k + 1]) + "0") >= 0)
+        return false;
+    return true;
+  }();
+  return decide;
+}
+
+}  // namespace
+
 void SortKwicRows(KwicState &state, int sortIndex) {
   state.KwicSortIndex = sortIndex;
   KwicList &list = state.List;
   const int n = list.Count();
   if (n < 2) return;
-  std::vector<std::string> keys(static_cast<std::size_t>(n));
-  for (int row = 0; row < n; ++row) {
+  const auto keyOf = [&](int row) {
     std::string key = KwicSortKey(list, row, sortIndex);
     if (key.size() > KeyLength) key.resize(KeyLength);
     key += '\t';
     key += std::to_string(row + 1);
-    keys[static_cast<std::size_t>(row)] = std::move(key);
-  }
+    return key;
+  };
+  const auto sortByKeys = [&](std::vector<int>::iterator begin, std::vector<int>::iterator end) {
+    std::vector<std::string> keys(static_cast<std::size_t>(end - begin));
+    std::vector<int> slots(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      keys[k] = keyOf(begin[static_cast<std::ptrdiff_t>(k)]);
+      slots[k] = static_cast<int>(k);
+    }
+    std::sort(slots.begin(), slots.end(), [&](int a, int b) {
+      return core::CompareTextNoCase(keys[static_cast<std::size_t>(a)],
+                                     keys[static_cast<std::size_t>(b)]) < 0;
+    });
+    std::vector<int> rows(begin, end);
+    for (std::size_t k = 0; k < slots.size(); ++k)
+      begin[static_cast<std::ptrdiff_t>(k)] = rows[static_cast<std::size_t>(slots[k])];
+  };
   std::vector<int> order(static_cast<std::size_t>(n));
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](int a, int b) {
-    return core::CompareTextNoCase(keys[static_cast<std::size_t>(a)],
-                                   keys[static_cast<std::size_t>(b)]) < 0;
-  });
+  uint32_t highest = 0;
+  for (const KwicText &text : list.Texts) highest = std::max(highest, text.RecordNumber);
+  if (Decode(list, sortIndex).What == SortColumns::RecordNumber && highest < 0x10000000u &&
+      HexDigitsDecide()) {
+    // Keys begin with the record number in 7 digits, which decide between records: the keys
+    // (all different) are needed only among the rows of one record.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return list.RecordNumber(a) < list.RecordNumber(b); });
+    for (auto run = order.begin(); run != order.end();) {
+      const uint32_t record = list.RecordNumber(*run);
+      auto end = run;
+      while (end != order.end() && list.RecordNumber(*end) == record) ++end;
+      if (end - run > 1) sortByKeys(run, end);
+      run = end;
+    }
+  } else {
+    sortByKeys(order.begin(), order.end());
+  }
   std::vector<KwicRow> sorted;
   sorted.reserve(list.Rows.size());
   for (int i : order) sorted.push_back(list.Rows[static_cast<std::size_t>(i)]);

@@ -43,13 +43,29 @@ QString OneLine(const std::string &cell) {
 
 void KwicModel::Reset() {
   beginResetModel();
+  Shown = ReadableRows();
   endResetModel();
+}
+
+void KwicModel::AppendRows() {
+  const int readable = ReadableRows();
+  if (readable <= Shown) return;
+  // The empty row of a list without rows becomes the first row.
+  const bool wasEmpty = Shown == 0;
+  const int first = std::max(1, Shown);
+  if (readable > first) {
+    beginInsertRows({}, first, readable - 1);
+    Shown = readable;
+    endInsertRows();
+  }
+  Shown = readable;
+  if (wasEmpty) emit dataChanged(index(0, 0), index(0, columnCount() - 1));
 }
 
 int KwicModel::rowCount(const QModelIndex &parent) const {
   if (parent.isValid()) return 0;
   // A list without rows shows one empty row under the header.
-  return std::max(1, List.Count());
+  return std::max(1, Shown);
 }
 
 int KwicModel::columnCount(const QModelIndex &parent) const {
@@ -61,7 +77,7 @@ QVariant KwicModel::data(const QModelIndex &index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-      if (index.row() >= List.Count()) return QString();
+      if (index.row() >= Shown) return QString();
       return OneLine(List.Cell(index.row(), index.column()));
     case Qt::TextAlignmentRole:
       if (index.column() == 1) return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <algorithm>
 #include <functional>
 
 #include "kwic/kwic_list.h"
@@ -22,8 +23,10 @@ class KwicModel : public QAbstractTableModel {
  public:
   explicit KwicModel(const KwicList &list, QObject *parent = nullptr)
       : QAbstractTableModel(parent), List(list) {}
-  // Rereads the list (after a search, a sort, rows added).
+  // Rereads the list (after a search, a sort).
   void Reset();
+  // Shows the rows a running search has added since the last call (or Reset).
+  void AppendRows();
   int rowCount(const QModelIndex &parent = {}) const override;
   int columnCount(const QModelIndex &parent = {}) const override;
   QVariant data(const QModelIndex &index, int role) const override;
@@ -31,7 +34,13 @@ class KwicModel : public QAbstractTableModel {
   const KwicList &Rows() const { return List; }
 
  private:
+  // The rows that can be read now.
+  int ReadableRows() const {
+    return List.Count() - static_cast<int>(std::min<std::size_t>(
+                              List.RowsAwaitingText, static_cast<std::size_t>(List.Count())));
+  }
   const KwicList &List;
+  int Shown = 0;  // the rows the view knows of
 };
 
 class TKwicGrid : public QTableView {

@@ -214,7 +214,7 @@ void TKwicPage::GetKwicClick() {
   if (Ctx.Options.KWICList != ModeUserDefined && KWICWord->currentIndex() >= 0)
     state.KWICWord = FromQt(KWICWord->currentText());
   hooks.RowsAdded = [this] {
-    KwicGrid->Model()->Reset();
+    KwicGrid->Model()->AppendRows();
     KwicGrid->repaint();
   };
   if (Ctx.RunStateChanged) Ctx.RunStateChanged(true);

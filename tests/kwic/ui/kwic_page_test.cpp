@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/page_change.h"
 #include "app/ui/gui_test_util.h"
@@ -155,6 +157,33 @@ TEST_F(KwicPageTest, GoSearchesTheKeywordAndTheGridKeepsItsContextColumnsEqual) 
   EXPECT_EQ(Page->KwicGrid->model()->rowCount(), 1);
   EXPECT_EQ(Window->Info->text(), "Number of items: 0");
   Save(Window.get(), "kwic-empty");
+}
+
+TEST_F(KwicPageTest, SearchAppendsTheFirstRowsToTheGrid) {
+  // While the list has fewer than 41 rows, every fifth row is drawn at once: appended, so the
+  // view keeps its place; the one reset lays the grid out at the end.
+  TypeUserWord("LOVE");
+  QAbstractItemModel *model = Page->KwicGrid->model();
+  std::vector<std::pair<int, int>> inserted;
+  int resets = 0;
+  int rowsAtFirstDraw = -1;
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, Page,
+                   [&](const QModelIndex &, int first, int last) {
+                     inserted.emplace_back(first, last);
+                     if (rowsAtFirstDraw < 0) rowsAtFirstDraw = model->rowCount();
+                   });
+  QObject::connect(model, &QAbstractItemModel::modelReset, Page, [&] { ++resets; });
+  Page->GetKwic->click();
+  ASSERT_GT(Rows(), 40);
+  ASSERT_FALSE(inserted.empty());
+  // The empty row under the header became the first row; the others follow in order.
+  EXPECT_EQ(inserted.front().first, 1);
+  EXPECT_EQ(rowsAtFirstDraw, 5);
+  for (std::size_t k = 1; k < inserted.size(); ++k)
+    EXPECT_EQ(inserted[k].first, inserted[k - 1].second + 1);
+  EXPECT_LE(inserted.back().second, 39);
+  EXPECT_EQ(resets, 2);  // the empty grid before the search, the laid-out list after it
+  EXPECT_EQ(model->rowCount(), Rows());
 }
 
 TEST_F(KwicPageTest, WindowDefinitionIsCopiedHoweverItCloses) {
