@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "engine/counting_fixture.h"
 #include "kwic/kwic_sort.h"
 
@@ -191,6 +194,46 @@ TEST_F(KwicSearchTest, SortsByRecordNumberBreakTiesByRowNumberAsText) {
   for (const KwicRow &row : Session.Kwic.List.Rows) order.push_back(row.SearchOrder);
   // Keys "0000004K<TAB>1", "...<TAB>10", "...<TAB>11", "...<TAB>2": 10 and 11 before 2.
   EXPECT_EQ(order, (std::vector<uint32_t>{1, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+TEST(KwicSortTest, RecordNumberOrderEqualsTheOrderOfTheWholeKeys) {
+  // Records out of order (hexadecimal digits past 9 among them), many rows a record, keywords
+  // differing in case and accents only: the order is that of the documented keys.
+  KwicState state;
+  KwicList &list = state.List;
+  const std::string text = "bad Bad BAD \xE9vil Evil evil good Good zeta Zeta alpha ALPHA";
+  for (uint32_t record : {20u, 3u, 100000u, 26u, 9u}) {
+    KwicText stored;
+    stored.Text = text;
+    stored.RecordNumber = record;
+    list.Texts.push_back(stored);
+  }
+  for (uint32_t t = 0; t < list.Texts.size(); ++t)
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = std::min(text.find(' ', start), text.size());
+      KwicRow row;
+      row.Text = t;
+      row.Start = static_cast<uint32_t>(start);
+      row.End = static_cast<uint32_t>(end);
+      row.Phrase = KwicRow::NoPhrase;
+      row.SearchOrder = static_cast<uint32_t>(list.Rows.size() + 1);
+      list.Rows.push_back(row);
+      start = end + 1;
+    }
+  std::vector<std::string> keys;
+  for (int r = 0; r < list.Count(); ++r)
+    keys.push_back(KwicSortKey(list, r, 0) + "\t" + std::to_string(r + 1));
+  std::vector<uint32_t> expected(keys.size());
+  std::iota(expected.begin(), expected.end(), 1u);
+  std::sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+    return core::CompareTextNoCase(keys[a - 1], keys[b - 1]) < 0;
+  });
+  SortKwicRows(state, 0);
+  std::vector<uint32_t> order;
+  for (const KwicRow &row : list.Rows) order.push_back(row.SearchOrder);
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(list.RecordNumber(0), 3u);
+  EXPECT_EQ(list.RecordNumber(list.Count() - 1), 100000u);
 }
 
 TEST_F(KwicSearchTest, NumericVariableSortsNegativeValuesFirstAndStoresTheSortApplied) {
