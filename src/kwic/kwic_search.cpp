@@ -177,7 +177,7 @@ class KwicSearch {
     Quick.push_back(static_cast<uint8_t>(static_cast<unsigned>(facts.Single) |
                                          (facts.Phrases ? PhraseBit : 0u)));
   }
-  static std::size_t KeywordBitOf(uint64_t hash) { return (hash >> 40) % KeywordBitCount; }
+  std::size_t KeywordBitOf(uint64_t hash) const { return (hash >> 40) & (KeywordBitCount - 1); }
   void AddRow(std::string_view text, std::size_t start, std::size_t end, std::string *phrase,
               int variable, bool memo, bool inBracketSpan, bool inBraceSpan);
 
@@ -242,10 +242,10 @@ class KwicSearch {
   // its hash among those they set.
   std::array<bool, 256> KeywordStart{};
   bool HashFilter = false;
-  static constexpr std::size_t KeywordBitCount = std::size_t{1} << 20;
+  std::size_t KeywordBitCount = 0;  // a power of 2
   std::vector<uint64_t> KeywordBits;
   KeywordPrefix Prefix;
-  long long WordCount = 0;
+  int WordsBeforeMessages = 100;
   std::size_t Position = 0;
   uint32_t RecordNumber = 0;
   int PendingTextIndex = -1;  // the current text's place in the list once it has a row
@@ -284,6 +284,14 @@ void KwicSearch::Prepare() {
     wildHeads = wildHeads || (list && !list->PhraseWildFirst.empty());
   HashFilter = !Keywords.HasInclusionWildcards && !wildHeads;
   KeywordStart.fill(wildHeads);
+  // About 16 bits a keyword or phrase start, so that few other words pass, in a table small
+  // enough for the processor's nearest caches.
+  std::size_t starts = static_cast<std::size_t>(Keywords.InclusionDict.Count());
+  for (const dict::PatternList *list : patterns)
+    if (list) starts += list->Patterns.size();
+  KeywordBitCount = std::size_t{1} << 15;
+  while (KeywordBitCount < 16 * starts && KeywordBitCount < (std::size_t{1} << 20))
+    KeywordBitCount *= 2;
   KeywordBits.assign(HashFilter ? KeywordBitCount / 64 : 0, 0);
   const auto mayMatter = [&](std::string_view word) {
     if (word.empty()) return;
@@ -544,7 +552,11 @@ bool KwicSearch::ReadWord(engine::TextBuffer &buffer, TextWord &word, bool filte
   while (!buffer.Empty() && !Ui.StopRequested) {
     const std::string_view w = Scanner.NextWord(buffer);
     if (w.empty()) continue;
-    if (++WordCount % 100 == 0) Ui.ProcessPendingMessages();
+    // Messages every hundredth word.
+    if (--WordsBeforeMessages == 0) {
+      WordsBeforeMessages = 100;
+      Ui.ProcessPendingMessages();
+    }
     if (filtered &&
         !KeywordStart[static_cast<unsigned char>(Fold[static_cast<unsigned char>(w[0])])])
       continue;
