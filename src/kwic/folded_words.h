@@ -97,8 +97,8 @@ class FoldedWords {
   uint32_t Mask = 0;
 };
 
-inline uint64_t FoldedWords::Fold8(const char *p, std::size_t count,
-                                   const char *readableEnd) const {
+[[gnu::always_inline]] inline uint64_t FoldedWords::Fold8(const char *p, std::size_t count,
+                                                          const char *readableEnd) const {
   if (Ascii != AsciiFold::Table && readableEnd - p >= 8) {
     uint64_t x;
     std::memcpy(&x, p, 8);
@@ -120,7 +120,8 @@ inline uint64_t FoldedWords::Fold8(const char *p, std::size_t count,
   return folded;
 }
 
-inline FoldedWords::Key FoldedWords::KeyOf(std::string_view word, const char *readableEnd) {
+[[gnu::always_inline]] inline FoldedWords::Key FoldedWords::KeyOf(std::string_view word,
+                                                                  const char *readableEnd) {
   const std::size_t n = word.size();
   Key key;
   key.Word = word;
