@@ -290,9 +290,9 @@ bool PhraseMayBeginWith(const PatternList &patterns, const WordIndex::Entry *hea
   const auto end = patterns.SecondHashes.begin() + patterns.GroupBegin[group + 1];
   const auto hash = static_cast<std::uint32_t>(secondHash);
   for (auto it = std::lower_bound(begin, end, hash); it != end && *it == hash; ++it) {
-    const std::vector<int> &list =
-        patterns.SecondLists[patterns.SecondListOf[it - patterns.SecondHashes.begin()]];
-    if (patterns.Patterns[list.front()].Elements[1] == second) return true;
+    const std::span<const int> list =
+        patterns.SecondList(patterns.SecondListOf[it - patterns.SecondHashes.begin()]);
+    if (patterns.Element(list.front(), 1) == second) return true;
   }
   return false;
 }

@@ -250,9 +250,8 @@ uint32_t RecordWorker::LearnSeconds(const dict::PatternList &patterns, int group
   const std::size_t begin = Seconds.size();
   const std::size_t g = static_cast<std::size_t>(group);
   for (int k = patterns.GroupBegin[g]; k < patterns.GroupBegin[g + 1]; ++k) {
-    const std::vector<int> &list =
-        patterns.SecondLists[std::size_t(patterns.SecondListOf[std::size_t(k)])];
-    Seconds.push_back(Number(patterns.Patterns[std::size_t(list.front())].Elements[1]));
+    const std::span<const int> list = patterns.SecondList(patterns.SecondListOf[std::size_t(k)]);
+    Seconds.push_back(Number(patterns.Element(list.front(), 1)));
   }
   std::sort(Seconds.begin() + static_cast<std::ptrdiff_t>(begin), Seconds.end());
   return static_cast<uint32_t>(Seconds.size() - begin);

@@ -317,9 +317,11 @@ void KwicSearch::Prepare() {
   for (const dict::PatternList *list : patterns) {
     if (!list) continue;
     std::string_view last;
-    for (const dict::PatternList::Pattern &pattern : list->Patterns) {
-      if (pattern.Elements.empty() || pattern.Elements[0] == last) continue;
-      last = pattern.Elements[0];
+    for (std::size_t k = 0; k < list->Patterns.size(); ++k) {
+      if (list->Patterns[k].ElementCount == 0) continue;
+      const std::string_view first = list->Element(static_cast<int>(k), 0);
+      if (first == last) continue;
+      last = first;
       if (!excludedAlone(last)) mayMatter(last);
     }
   }
