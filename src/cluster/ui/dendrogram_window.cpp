@@ -714,7 +714,7 @@ bool TDendrogram::eventFilter(QObject *watched, QEvent *event) {
       const QPoint now = mouse->position().toPoint();
       const QSize size = Chart2->viewport()->size();
       View3D.Rotation += 100.0 * (now.x() - DragStart.x()) / std::max(size.width(), 1);
-      View3D.Elevation += 100.0 * (now.y() - DragStart.y()) / std::max(size.height(), 1);
+      View3D.Elevation += 100.0 * (DragStart.y() - now.y()) / std::max(size.height(), 1);
       DragStart = now;
       DrawMap(3);
       return true;

@@ -277,7 +277,7 @@ bool TMap3DView::eventFilter(QObject *watched, QEvent *event) {
       const QPoint now = mouse->position().toPoint();
       const QSize size = G->Container->size();
       const double rotation = 100.0 * (now.x() - G->DragStart.x()) / std::max(size.width(), 1);
-      const double elevation = 100.0 * (now.y() - G->DragStart.y()) / std::max(size.height(), 1);
+      const double elevation = 100.0 * (G->DragStart.y() - now.y()) / std::max(size.height(), 1);
       G->DragStart = now;
       emit Turned(rotation, elevation);
       return true;

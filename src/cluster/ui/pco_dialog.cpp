@@ -361,7 +361,7 @@ bool TPcoDLG::eventFilter(QObject *watched, QEvent *event) {
           const QPoint now = mouse->position().toPoint();
           const QSize size = Chart2->viewport()->size();
           Chart3D.View.Rotation += 100.0 * (now.x() - DragStart.x()) / std::max(size.width(), 1);
-          Chart3D.View.Elevation += 100.0 * (now.y() - DragStart.y()) / std::max(size.height(), 1);
+          Chart3D.View.Elevation += 100.0 * (DragStart.y() - now.y()) / std::max(size.height(), 1);
           DragStart = now;
           Show3D();
         }

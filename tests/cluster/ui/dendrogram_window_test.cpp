@@ -309,6 +309,16 @@ TEST_F(DendrogramWindowTest, ThreeDimensionalMapIsDrawnFlatAndTurnsWithFlipAndRo
   QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(w, 10));
   EXPECT_NEAR(Dendrogram().Map3DModel().View.Rotation, 436, 1e-9);
   EXPECT_NEAR(Dendrogram().Map3DModel().View.Elevation, 343, 1e-9);
+  // Dragging up by half the height raises the elevation by 50.
+  const int h = viewport->height();
+  QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(10, h));
+  QMouseEvent up(QEvent::MouseMove, QPointF(10, h / 2.0),
+                 viewport->mapToGlobal(QPointF(10, h / 2.0)), Qt::NoButton, Qt::LeftButton,
+                 Qt::NoModifier);
+  QApplication::sendEvent(viewport, &up);
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(10, h / 2));
+  EXPECT_NEAR(Dendrogram().Map3DModel().View.Elevation, 343 + 100.0 * (h - h / 2) / h, 1e-9);
+  EXPECT_NEAR(Dendrogram().Map3DModel().View.Rotation, 436, 1e-9);
 
   // The RSQ panel on the 3-D map.
   QTest::mouseClick(Dendrogram().RSQ, Qt::LeftButton);
