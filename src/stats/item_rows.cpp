@@ -158,8 +158,9 @@ void ItemRows::GroupDisk(const engine::EngineLists &lists, const std::vector<std
   for (uint32_t r = 1; r <= work.RecordCount(); ++r) {
     work.GoTo(r);
     if (work.IsDeleted()) continue;
-    const std::string item = work.FieldText(words);
-    const auto found = index.find(Trimmed(item));
+    // The item field is a character field of the work table: its raw bytes, trimmed, are its
+    // text, read without a copy.
+    const auto found = index.find(Trimmed(work.RawField(words)));
     if (found == index.end()) continue;
     const uint32_t record =
         static_cast<uint32_t>(work.FieldNumber(engine::WorkTableWriter::RecordNoField));
