@@ -291,7 +291,7 @@ int main() {
         diskProbe.Works ? diskProbe.AddedBesides(disk.Crosstab.CrossCounts) : -1;
     std::printf(
         "Disk working space, %u records (%.0f table rows, %.2f GB): %6.2f s  (%.0f ns a row, "
-        "target 4 x the memory pass; table written in %.1f s; load %s)\n",
+        "target 400 ns a row, 4 x the memory pass's 100; table written in %.1f s; load %s)\n",
         part, diskRows, tableBytes / 1e9, t, t * 1e9 / diskRows, written, LoadAverage().c_str());
     double held = 0;
     for (const stats::ItemRows::MemoryPart &p : disk.Crosstab.Rows.MemoryParts())
