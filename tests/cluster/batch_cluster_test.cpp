@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/batch.h"
+#include "batch_test_support.h"
 #include "core/file_io.h"
 #include "core/text.h"
 
@@ -21,10 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using batch_test::ReadAll;
 
 std::vector<std::string> Fields(const std::string &line) {
   std::vector<std::string> fields;
@@ -33,45 +31,10 @@ std::vector<std::string> Fields(const std::string &line) {
   return fields;
 }
 
-class BatchClusterTest : public ::testing::Test {
+class BatchClusterTest : public batch_test::DemoBatchTest {
  protected:
-  void SetUp() override {
-    const char *out = std::getenv("KELVANOR_TEST_OUT");
-    const char *data = std::getenv("KELVANOR_TEST_DATA");
-    Data = data ? data : "tests/data";
-    Root = fs::path(out ? out : "/tmp") / "batch-cluster" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(Root);
-    fs::create_directories(Root / "settings");
-    const fs::path demo = (Data / ".." / ".." / "demo").lexically_normal();
-    for (const char *folder : {"fortunes", "dictionaries"}) {
-      fs::copy(demo / folder, Root / folder);
-      for (const auto &entry : fs::directory_iterator(Root / folder))
-        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
-    }
-    setenv("KELVANOR_HOME", Root.c_str(), 1);
-    setenv("KELVANOR_WINDIR", (Root / "settings").c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("KELVANOR_HOME");
-    unsetenv("KELVANOR_WINDIR");
-  }
-  int Batch(std::vector<std::string> options) {
-    std::vector<std::string> arguments = {"kelvanor", "--batch", "--report",
-                                          (Root / "REPORT.OUT").string()};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    for (const char *a : {"fortunes/FORTUNE.DBF", "TEXT", "/", "TOPIC"})
-      arguments.push_back(
-          (std::string(a).find('/') != std::string::npos && a[0] != '/') ? (Root / a).string() : a);
-    std::vector<char *> argv;
-    for (std::string &a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return app::RunBatch(static_cast<int>(arguments.size()), argv.data());
-  }
+  void SetUp() override { MakeDemoFolder("batch-cluster"); }
   std::vector<std::string> Report() { return core::ReadTextLines((Root / "REPORT.OUT").string()); }
-
-  fs::path Data;
-  fs::path Root;
 };
 
 TEST_F(BatchClusterTest, CosineRunAgreesWithScipyAndSavesTheClusters) {

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/batch.h"
+#include "batch_test_support.h"
 #include "core/file_io.h"
 
 namespace kelvanor::cluster {
@@ -27,41 +28,9 @@ std::vector<std::string> Fields(const std::string &line) {
   return fields;
 }
 
-class BatchMapsTest : public ::testing::Test {
+class BatchMapsTest : public batch_test::DemoBatchTest {
  protected:
-  void SetUp() override {
-    const char *out = std::getenv("KELVANOR_TEST_OUT");
-    const char *data = std::getenv("KELVANOR_TEST_DATA");
-    Data = data ? data : "tests/data";
-    Root = fs::path(out ? out : "/tmp") / "batch-maps" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(Root);
-    fs::create_directories(Root / "settings");
-    const fs::path demo = (Data / ".." / ".." / "demo").lexically_normal();
-    for (const char *folder : {"fortunes", "dictionaries"}) {
-      fs::copy(demo / folder, Root / folder);
-      for (const auto &entry : fs::directory_iterator(Root / folder))
-        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
-    }
-    setenv("KELVANOR_HOME", Root.c_str(), 1);
-    setenv("KELVANOR_WINDIR", (Root / "settings").c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("KELVANOR_HOME");
-    unsetenv("KELVANOR_WINDIR");
-  }
-  int Batch(std::vector<std::string> options) {
-    std::vector<std::string> arguments = {"kelvanor", "--batch", "--report",
-                                          (Root / "REPORT.OUT").string()};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    for (const char *a : {"fortunes/FORTUNE.DBF", "TEXT", "/", "TOPIC"})
-      arguments.push_back(
-          (std::string(a).find('/') != std::string::npos && a[0] != '/') ? (Root / a).string() : a);
-    std::vector<char *> argv;
-    for (std::string &a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return app::RunBatch(static_cast<int>(arguments.size()), argv.data());
-  }
+  void SetUp() override { MakeDemoFolder("batch-maps"); }
   // The section's lines up to the blank line that ends it.
   std::map<std::string, std::vector<std::vector<std::string>>> Section(const std::string &title) {
     const std::vector<std::string> report = core::ReadTextLines((Root / "REPORT.OUT").string());
@@ -79,9 +48,6 @@ class BatchMapsTest : public ::testing::Test {
     }
     return lines;
   }
-
-  fs::path Data;
-  fs::path Root;
 };
 
 TEST_F(BatchMapsTest, MapsEqualAnIndependentSmacofAndTheCorrespondenceSectionFollows) {

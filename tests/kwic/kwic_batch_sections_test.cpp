@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "batch_test_support.h"
 #include "core/text.h"
 #include "xbase/table.h"
 
@@ -20,19 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Split(const std::string &content, const std::string &end) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t at; (at = content.find(end, start)) != std::string::npos;
-       start = at + end.size())
-    lines.push_back(content.substr(start, at - start));
-  return lines;
-}
+using batch_test::ReadAll;
+using batch_test::SplitLines;
 
 // A table field back as the cell: "\\t", "\\r", "\\n", "\\\\".
 std::string Unescape(const std::string &field) {
@@ -61,14 +51,10 @@ std::string OneLine(std::string t) {
   return t;
 }
 
-class BatchSectionsTest : public ::testing::Test {
+class BatchSectionsTest : public batch_test::BatchFolderTest {
  protected:
   void SetUp() override {
-    const char *out = std::getenv("KELVANOR_TEST_OUT");
-    Root = fs::path(out ? out : "/tmp") / "kwic_sections" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(Root);
-    for (const char *sub : {"home", "win", "data", "start"}) fs::create_directories(Root / sub);
+    MakeFolders("kwic_sections");
     using xbase::FieldType;
     auto table = xbase::Table::Create((Root / "data" / "DATA.DBF").string(),
                                       {{"TEXT", FieldType::Memo, 10, 0},
@@ -93,35 +79,22 @@ class BatchSectionsTest : public ::testing::Test {
       str << name << "\t1\t0\t3\t0\t\t1\t\t1\t\t-1\t0\t0\t" << name << "\r\n";
     std::ofstream vlb(Root / "data" / "DATA.VLB", std::ios::binary);
     vlb << "GROUP\t2\r\n1 = 'one'\r\n2 = 'second group'\r\n";
-    setenv("KELVANOR_HOME", (Root / "home").c_str(), 1);
-    setenv("KELVANOR_WINDIR", (Root / "win").c_str(), 1);
-    OldFolder = fs::current_path();
-    fs::current_path(Root / "start");
-  }
-  void TearDown() override {
-    fs::current_path(OldFolder);
-    unsetenv("KELVANOR_HOME");
-    unsetenv("KELVANOR_WINDIR");
   }
 
   int Batch(std::vector<std::string> arguments, std::string *err = nullptr) {
-    arguments.insert(arguments.begin(), {"kelvanor", "--batch", "--report", "r.out"});
+    arguments.insert(arguments.begin(), {"--report", "r.out"});
     for (const char *a : {"DATA.DBF", "TEXT", "NOTE", "/", "GROUP"})
       arguments.push_back(a == std::string("DATA.DBF") ? (Root / "data" / a).string() : a);
-    std::vector<char *> argv;
-    for (std::string &a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
     fs::current_path(Root / "start");  // a run leaves the program in its own folder
     ::testing::internal::CaptureStderr();
-    const int status = app::RunBatch(static_cast<int>(arguments.size()), argv.data());
+    const int status = batch_test::RunBatchWith(std::move(arguments));
     const std::string captured = ::testing::internal::GetCapturedStderr();
     if (err) *err = captured;
     return status;
   }
-  std::vector<std::string> Report() const { return Split(ReadAll(Root / "start/r.out"), "\r\n"); }
-
-  fs::path Root;
-  fs::path OldFolder;
+  std::vector<std::string> Report() const {
+    return SplitLines(ReadAll(Root / "start/r.out"), "\r\n");
+  }
 };
 
 // The lines of a search's section, made from its rows in the table file.
@@ -157,8 +130,8 @@ TEST_F(BatchSectionsTest, EverySearchHasItsSectionInSearchOrder) {
             app::BatchOk)
       << err;
   std::vector<std::vector<std::string>> table;
-  for (const std::string &line : Split(ReadAll(Root / "start/rows.tab"), "\r\n"))
-    table.push_back(Split(line + "\t", "\t"));
+  for (const std::string &line : SplitLines(ReadAll(Root / "start/rows.tab"), "\r\n"))
+    table.push_back(SplitLines(line + "\t", "\t"));
   const std::vector<std::string> report = Report();
   std::vector<std::string> expected = ExpectedSection("NOTHING", table);
   const std::vector<std::string> here = ExpectedSection("HERE", table);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "batch_test_support.h"
 #include "xbase/table.h"
 
 namespace kelvanor::kwic {
@@ -18,10 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using batch_test::ReadAll;
 
 std::vector<std::vector<std::string>> ReadTable(const fs::path &path) {
   std::vector<std::vector<std::string>> rows;
@@ -40,14 +38,10 @@ std::vector<std::vector<std::string>> ReadTable(const fs::path &path) {
   return rows;
 }
 
-class KwicBatchTest : public ::testing::Test {
+class KwicBatchTest : public batch_test::BatchFolderTest {
  protected:
   void SetUp() override {
-    const char *out = std::getenv("KELVANOR_TEST_OUT");
-    Root = fs::path(out ? out : "/tmp") / "kwic" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(Root);
-    for (const char *sub : {"home", "win", "data", "start"}) fs::create_directories(Root / sub);
+    MakeFolders("kwic");
     using xbase::FieldType;
     auto table = xbase::Table::Create((Root / "data" / "DATA.DBF").string(),
                                       {{"TEXT", FieldType::Memo, 10, 0},
@@ -71,27 +65,11 @@ class KwicBatchTest : public ::testing::Test {
       str << name << "\t1\t0\t3\t0\t\t1\t\t1\t\t-1\t0\t0\t" << name << "\r\n";
     std::ofstream vlb(Root / "data" / "DATA.VLB", std::ios::binary);
     vlb << "GROUP\t2\r\n1 = 'one'\r\n2 = 'two'\r\n";
-    setenv("KELVANOR_HOME", (Root / "home").c_str(), 1);
-    setenv("KELVANOR_WINDIR", (Root / "win").c_str(), 1);
-    OldFolder = fs::current_path();
-    fs::current_path(Root / "start");
-  }
-  void TearDown() override {
-    fs::current_path(OldFolder);
-    unsetenv("KELVANOR_HOME");
-    unsetenv("KELVANOR_WINDIR");
   }
 
   int Batch(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"kelvanor", "--batch"});
-    std::vector<char *> argv;
-    for (std::string &a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return app::RunBatch(static_cast<int>(arguments.size()), argv.data());
+    return batch_test::RunBatchWith(std::move(arguments));
   }
-
-  fs::path Root;
-  fs::path OldFolder;
 };
 
 TEST_F(KwicBatchTest, TableHoldsEveryRowWithItsCellsEscapedAndUnknownWordsFail) {

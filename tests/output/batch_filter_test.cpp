@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "batch_test_support.h"
 #include "xbase/table.h"
 
 namespace kelvanor::output {
@@ -18,52 +19,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using batch_test::ReadAll;
 
 bool HasLine(const std::string &text, const std::string &line) {
   return text.find("\r\n" + line + "\r\n") != std::string::npos;
 }
 
-class BatchFilterTest : public ::testing::Test {
+class BatchFilterTest : public batch_test::BatchFolderTest {
  protected:
   void SetUp() override {
-    const char *out = std::getenv("KELVANOR_TEST_OUT");
-    Root = fs::path(out ? out : "/tmp") / "output" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(Root);
-    for (const char *sub : {"home", "win", "data", "start"}) fs::create_directories(Root / sub);
-    const char *data = std::getenv("KELVANOR_TEST_DATA");
-    const fs::path fortunes = fs::path(data ? data : "tests/data") / "fortunes";
-    for (const char *name : {"FORTUNE.DBF", "FORTUNE.FPT", "FORTUNE.STR", "FORTUNE.VLB"})
-      fs::copy_file(fortunes / name, Root / "data" / name);
-    setenv("KELVANOR_HOME", (Root / "home").c_str(), 1);
-    setenv("KELVANOR_WINDIR", (Root / "win").c_str(), 1);
-    OldFolder = fs::current_path();
-    fs::current_path(Root / "start");
-  }
-  void TearDown() override {
-    fs::current_path(OldFolder);
-    unsetenv("KELVANOR_HOME");
-    unsetenv("KELVANOR_WINDIR");
+    MakeFolders("output");
+    batch_test::CopyFortunes(Root / "data");
   }
   int Batch(std::vector<std::string> arguments) {
     fs::current_path(Root / "start");  // the program moves to its own folder
-    arguments.insert(arguments.begin(), {"kelvanor", "--batch", "--report", "report.out"});
-    for (const char *a : {"/", "TOPIC"}) arguments.push_back(a);
-    arguments.insert(arguments.end() - 2, {Data(), "TEXT"});
-    std::vector<char *> argv;
-    for (std::string &a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return app::RunBatch(static_cast<int>(arguments.size()), argv.data());
+    arguments.insert(arguments.begin(), {"--report", "report.out"});
+    arguments.insert(arguments.end(), {Data(), "TEXT", "/", "TOPIC"});
+    return batch_test::RunBatchWith(std::move(arguments));
   }
   std::string Data() const { return (Root / "data" / "FORTUNE.DBF").string(); }
   std::string Report() const { return ReadAll((Root / "start" / "report.out").string()); }
-
-  fs::path Root;
-  fs::path OldFolder;
 };
 
 TEST_F(BatchFilterTest, FilterRestrictsTheCountAndSavesAreListed) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "batch_test_support.h"
 #include "cluster/chart_file.h"
 #include "core/text.h"
 #include "output/report_writer.h"
@@ -26,10 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using batch_test::ReadAll;
 
 std::vector<std::string> SplitCrLf(const std::string &content) {
   std::vector<std::string> lines;
@@ -94,41 +92,17 @@ Tally CountIndependently(const std::string &dataFile, const std::string &valid, 
   return tally;
 }
 
-class BatchReportTest : public ::testing::Test {
+class BatchReportTest : public batch_test::BatchFolderTest {
  protected:
   void SetUp() override {
-    const char *out = std::getenv("KELVANOR_TEST_OUT");
-    Root = fs::path(out ? out : "/tmp") / "output" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(Root);
-    for (const char *sub : {"home", "win", "data", "start"}) fs::create_directories(Root / sub);
-    const char *data = std::getenv("KELVANOR_TEST_DATA");
-    const fs::path fortunes = fs::path(data ? data : "tests/data") / "fortunes";
-    for (const char *name : {"FORTUNE.DBF", "FORTUNE.FPT", "FORTUNE.STR", "FORTUNE.VLB"})
-      fs::copy_file(fortunes / name, Root / "data" / name);
-    setenv("KELVANOR_HOME", (Root / "home").c_str(), 1);
-    setenv("KELVANOR_WINDIR", (Root / "win").c_str(), 1);
-    OldFolder = fs::current_path();
-    fs::current_path(Root / "start");
+    MakeFolders("output");
+    batch_test::CopyFortunes(Root / "data");
   }
-  void TearDown() override {
-    fs::current_path(OldFolder);
-    unsetenv("KELVANOR_HOME");
-    unsetenv("KELVANOR_WINDIR");
-  }
-
   int Batch(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"kelvanor", "--batch"});
-    std::vector<char *> argv;
-    for (std::string &a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return app::RunBatch(static_cast<int>(arguments.size()), argv.data());
+    return batch_test::RunBatchWith(std::move(arguments));
   }
 
   std::string DataFile() const { return (Root / "data" / "FORTUNE.DBF").string(); }
-
-  fs::path Root;
-  fs::path OldFolder;
 };
 
 // The value that follows a label in the statistics lines (left-justified in 10).

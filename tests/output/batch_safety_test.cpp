@@ -22,6 +22,7 @@
 
 #include "app/batch.h"
 #include "app/standard_streams.h"
+#include "batch_test_support.h"
 #include "xbase/table.h"
 
 namespace kelvanor::output {
@@ -29,12 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using batch_test::ReadAll;
 
 // Root's permission to ignore file modes is dropped, so that a read-only folder is read-only for
 // the tests too when they run as root.
@@ -47,15 +43,12 @@ void DropFileModeOverride() {
   ::syscall(SYS_capset, &header, data);
 }
 
-class BatchSafetyTest : public ::testing::Test {
+class BatchSafetyTest : public batch_test::BatchFolderTest {
  protected:
   void SetUp() override {
-    const char *out = std::getenv("KELVANOR_TEST_OUT");
-    Root = fs::path(out ? out : "/tmp") / "batch_safety" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    Root = batch_test::TestFolder("batch_safety");
     if (fs::exists(Root)) fs::permissions(Root / "data", fs::perms::owner_all);
-    fs::remove_all(Root);
-    for (const char *sub : {"home", "win", "data", "start"}) fs::create_directories(Root / sub);
+    MakeFolders();
     {
       auto table = xbase::Table::Create(DataFile(), xbase::ParseFieldList("TEXT,M,10,0"));
       for (const char *text : {"The cat sat on the mat", "A dog and a cat", "Mat and rug"}) {
@@ -66,26 +59,13 @@ class BatchSafetyTest : public ::testing::Test {
     }
     std::ofstream(Root / "data" / "DATA.STR", std::ios::binary)
         << "header\r\nTEXT\t2\t0\t10\t0\t\t1\t\t1\t\t-1\t0\t0\tThe text\r\n";
-    setenv("KELVANOR_HOME", (Root / "home").c_str(), 1);
-    setenv("KELVANOR_WINDIR", (Root / "win").c_str(), 1);
-    OldFolder = fs::current_path();
-    fs::current_path(Root / "start");
     Original = ReadAll(DataFile());
-  }
-  void TearDown() override {
-    fs::current_path(OldFolder);
-    unsetenv("KELVANOR_HOME");
-    unsetenv("KELVANOR_WINDIR");
   }
 
   fs::path DataFile() const { return Root / "data" / "DATA.DBF"; }
 
   static int Batch(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"kelvanor", "--batch"});
-    std::vector<char *> argv;
-    for (std::string &a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return app::RunBatch(static_cast<int>(arguments.size()), argv.data());
+    return batch_test::RunBatchWith(std::move(arguments));
   }
 
   struct Outcome {
@@ -111,8 +91,6 @@ class BatchSafetyTest : public ::testing::Test {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadAll(errors)};
   }
 
-  fs::path Root;
-  fs::path OldFolder;
   std::string Original;  // the data file's bytes before the run
 };
 

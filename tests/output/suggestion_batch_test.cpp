@@ -11,33 +11,25 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "batch_test_support.h"
 
 namespace kelvanor::output {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using batch_test::ReadAll;
 
 void WriteAll(const fs::path &path, const std::string &text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-class SuggestionBatchTest : public ::testing::Test {
+class SuggestionBatchTest : public batch_test::BatchFolderTest {
  protected:
   void SetUp() override {
-    const char *out = std::getenv("KELVANOR_TEST_OUT");
-    Root = fs::path(out ? out : "/tmp") / "output" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(Root);
-    for (const char *sub : {"home", "win", "data", "start"}) fs::create_directories(Root / sub);
-    const char *data = std::getenv("KELVANOR_TEST_DATA");
-    Data = fs::path(data ? data : "tests/data");
-    for (const char *name : {"FORTUNE.DBF", "FORTUNE.FPT", "FORTUNE.STR", "FORTUNE.VLB"})
-      fs::copy_file(Data / "fortunes" / name, Root / "data" / name);
+    MakeFolders("output");
+    Data = batch_test::TestData();
+    batch_test::CopyFortunes(Root / "data");
     WriteAll(Root / "home" / "MOOD.CAT",
              "EMOTION\r\n\tHAPPY (1)\r\n\tGLAD (1)\r\nSOCIAL\r\n\tMASS (1)\r\n\tNATION (1)\r\n");
     WriteAll(Root / "data" / "FORTUNE.OPT", "[Kelvanor]\r\nCategorize=1\r\nCategory List=" +
@@ -51,25 +43,12 @@ class SuggestionBatchTest : public ::testing::Test {
              "SFX R Y 2\nSFX R 0 der d\nSFX R y ier [^aeiou]y\n");
     WriteAll(Root / "home" / "PROOF" / "en_US.dic",
              "6\nhappy/R\nglad/R\nmass/S\nnation/S\nnational\nnatty\n");
-    setenv("KELVANOR_HOME", (Root / "home").c_str(), 1);
-    setenv("KELVANOR_WINDIR", (Root / "win").c_str(), 1);
-    OldFolder = fs::current_path();
-    fs::current_path(Root / "start");
-  }
-  void TearDown() override {
-    fs::current_path(OldFolder);
-    unsetenv("KELVANOR_HOME");
-    unsetenv("KELVANOR_WINDIR");
   }
   int Batch(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"kelvanor", "--batch"});
     arguments.insert(arguments.end(), {(Root / "data" / "FORTUNE.DBF").string(), "TEXT"});
-    std::vector<char *> argv;
-    for (std::string &a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return app::RunBatch(static_cast<int>(arguments.size()), argv.data());
+    return batch_test::RunBatchWith(std::move(arguments));
   }
-  fs::path Root, Data, OldFolder;
+  fs::path Data;
 };
 
 TEST_F(SuggestionBatchTest, SuggestionFileFromTheProgramFoldersThesaurus) {

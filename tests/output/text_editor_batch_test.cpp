@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "batch_test_support.h"
 #include "xbase/table.h"
 
 namespace kelvanor::output {
@@ -19,61 +20,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using batch_test::ReadAll;
+using batch_test::SplitLines;
 
-std::vector<std::string> Lines(const std::string &content, const std::string &end) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t at; (at = content.find(end, start)) != std::string::npos;
-       start = at + end.size())
-    lines.push_back(content.substr(start, at - start));
-  return lines;
-}
-
-class EditorBatchTest : public ::testing::Test {
+class EditorBatchTest : public batch_test::BatchFolderTest {
  protected:
   void SetUp() override {
-    const char *out = std::getenv("KELVANOR_TEST_OUT");
-    Root = fs::path(out ? out : "/tmp") / "output" /
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(Root);
-    for (const char *sub : {"home", "win", "data", "start"}) fs::create_directories(Root / sub);
-    const char *data = std::getenv("KELVANOR_TEST_DATA");
-    DataFolder = fs::path(data ? data : "tests/data");
-    for (const char *name : {"FORTUNE.DBF", "FORTUNE.FPT", "FORTUNE.STR", "FORTUNE.VLB"})
-      fs::copy_file(DataFolder / "fortunes" / name, Root / "data" / name);
-    setenv("KELVANOR_HOME", (Root / "home").c_str(), 1);
-    setenv("KELVANOR_WINDIR", (Root / "win").c_str(), 1);
-    OldFolder = fs::current_path();
-    fs::current_path(Root / "start");
-  }
-  void TearDown() override {
-    fs::current_path(OldFolder);
-    unsetenv("KELVANOR_HOME");
-    unsetenv("KELVANOR_WINDIR");
+    MakeFolders("output");
+    DataFolder = batch_test::TestData();
+    batch_test::CopyFortunes(Root / "data");
   }
 
   int Batch(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"kelvanor", "--batch"});
-    std::vector<char *> argv;
-    for (std::string &a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return app::RunBatch(static_cast<int>(arguments.size()), argv.data());
+    return batch_test::RunBatchWith(std::move(arguments));
   }
   std::string DataFile() const { return (Root / "data" / "FORTUNE.DBF").string(); }
   // The lines of the report's " Text editor" section after its title and empty line.
   std::vector<std::string> Section(const std::string &report) {
-    const std::vector<std::string> lines = Lines(ReadAll(Root / "start" / report), "\r\n");
+    const std::vector<std::string> lines = SplitLines(ReadAll(Root / "start" / report), "\r\n");
     const auto title = std::find(lines.begin(), lines.end(), " Text editor");
     if (title == lines.end() || lines.end() - title < 2) return {};
     // The section ends at the blank line before the next one.
     return std::vector<std::string>(title + 2, std::find(title + 2, lines.end(), std::string()));
   }
 
-  fs::path Root, OldFolder, DataFolder;
+  fs::path DataFolder;
 };
 
 // The list against one made by calling libhunspell from Python (tests/data/editor/spell_list.py).
@@ -81,7 +52,7 @@ TEST_F(EditorBatchTest, SpellListMatchesHunspellCalledFromPython) {
   if (!fs::exists("/usr/share/hunspell/en_US.dic")) GTEST_SKIP() << "hunspell-en-us missing";
   ASSERT_EQ(Batch({"--spell-list", "spell.txt", "--report", "report.out", DataFile(), "TEXT"}),
             app::BatchOk);
-  const std::vector<std::string> got = Lines(ReadAll(Root / "start" / "spell.txt"), "\r\n");
+  const std::vector<std::string> got = SplitLines(ReadAll(Root / "start" / "spell.txt"), "\r\n");
   std::istringstream expected(ReadAll(DataFolder / "editor" / "spell_list.txt"));
   std::size_t total = 0, distinct = 0;
   expected >> total >> distinct;

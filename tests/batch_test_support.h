@@ -1,0 +1,129 @@
+// What the batch-mode tests share: a folder of their own for each test with the program's
+// environment pointed into it, the batch entry run from a list of words, and the reading of the
+// files a run leaves.
+
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/batch.h"
+
+namespace kelvanor::batch_test {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadAll(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The lines of `content`, each ended by `end`; a last piece without one is left out.
+inline std::vector<std::string> SplitLines(const std::string &content, const std::string &end) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at; (at = content.find(end, start)) != std::string::npos;
+       start = at + end.size())
+    lines.push_back(content.substr(start, at - start));
+  return lines;
+}
+
+// The tests' data folder (tests/data unless the test run names another).
+inline fs::path TestData() {
+  const char *data = std::getenv("KELVANOR_TEST_DATA");
+  return fs::path(data ? data : "tests/data");
+}
+
+// The running test's own folder below the test output: `group`/<test name>.
+inline fs::path TestFolder(const std::string &group) {
+  const char *out = std::getenv("KELVANOR_TEST_OUT");
+  return fs::path(out ? out : "/tmp") / group /
+         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+// The batch entry run as `kelvanor --batch` followed by `arguments`.
+inline int RunBatchWith(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"kelvanor", "--batch"});
+  std::vector<char *> argv;
+  for (std::string &a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return app::RunBatch(static_cast<int>(arguments.size()), argv.data());
+}
+
+// The fortune table's files copied from the test data into `to`.
+inline void CopyFortunes(const fs::path &to) {
+  for (const char *name : {"FORTUNE.DBF", "FORTUNE.FPT", "FORTUNE.STR", "FORTUNE.VLB"})
+    fs::copy_file(TestData() / "fortunes" / name, to / name);
+}
+
+// A batch test in a folder of its own: Root holds "home" (the program folder), "win" (the
+// settings folder), "data" and "start", the folder the test works in. TearDown goes back to the
+// folder the test started in and clears the environment.
+class BatchFolderTest : public ::testing::Test {
+ protected:
+  // Root made empty with its four folders, the environment set and "start" made current.
+  void MakeFolders() {
+    fs::remove_all(Root);
+    for (const char *sub : {"home", "win", "data", "start"}) fs::create_directories(Root / sub);
+    setenv("KELVANOR_HOME", (Root / "home").c_str(), 1);
+    setenv("KELVANOR_WINDIR", (Root / "win").c_str(), 1);
+    OldFolder = fs::current_path();
+    fs::current_path(Root / "start");
+  }
+  void MakeFolders(const std::string &group) {
+    Root = TestFolder(group);
+    MakeFolders();
+  }
+  void TearDown() override {
+    fs::current_path(OldFolder);
+    unsetenv("KELVANOR_HOME");
+    unsetenv("KELVANOR_WINDIR");
+  }
+
+  fs::path Root;
+  fs::path OldFolder;
+};
+
+// A batch test on a copy of the sample data of demo/ ("fortunes" and "dictionaries") in Root,
+// which is also the program folder; the settings go to Root/settings.
+class DemoBatchTest : public ::testing::Test {
+ protected:
+  void MakeDemoFolder(const std::string &group) {
+    Data = TestData();
+    Root = TestFolder(group);
+    fs::remove_all(Root);
+    fs::create_directories(Root / "settings");
+    const fs::path demo = (Data / ".." / ".." / "demo").lexically_normal();
+    for (const char *folder : {"fortunes", "dictionaries"}) {
+      fs::copy(demo / folder, Root / folder);
+      for (const auto &entry : fs::directory_iterator(Root / folder))
+        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+    }
+    setenv("KELVANOR_HOME", Root.c_str(), 1);
+    setenv("KELVANOR_WINDIR", (Root / "settings").c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("KELVANOR_HOME");
+    unsetenv("KELVANOR_WINDIR");
+  }
+  // A run of `options` on the fortunes' TEXT with TOPIC to cross by, its report in REPORT.OUT.
+  int Batch(std::vector<std::string> options) {
+    std::vector<std::string> arguments = {"--report", (Root / "REPORT.OUT").string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(),
+                     {(Root / "fortunes" / "FORTUNE.DBF").string(), "TEXT", "/", "TOPIC"});
+    return RunBatchWith(std::move(arguments));
+  }
+
+  fs::path Data;
+  fs::path Root;
+};
+
+}  // namespace kelvanor::batch_test
