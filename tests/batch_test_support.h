@@ -1,6 +1,6 @@
-// What the batch-mode tests share: a folder of their own for each test with the program's
-// environment pointed into it, the batch entry run from a list of words, and the reading of the
-// files a run leaves.
+// What the batch-mode tests (and the page tests on the sample data) share: a folder of their own
+// for each test with the program's environment pointed into it, the batch entry run from a list
+// of words, and the reading of the files a run leaves.
 
 #pragma once
 
@@ -63,6 +63,31 @@ inline void CopyFortunes(const fs::path &to) {
     fs::copy_file(TestData() / "fortunes" / name, to / name);
 }
 
+// The sample data the program is shown with: demo/ of the source tree.
+inline fs::path DemoFolder() {
+  return (TestData() / ".." / ".." / "demo").lexically_normal();
+}
+
+// `root` made afresh with writable copies of demo/'s "fortunes" and "dictionaries"; the program
+// folder is `root` itself and the settings go to root/settings.
+inline void CopyDemo(const fs::path &root) {
+  fs::remove_all(root);
+  fs::create_directories(root / "settings");
+  for (const char *folder : {"fortunes", "dictionaries"}) {
+    fs::copy(DemoFolder() / folder, root / folder);
+    for (const auto &entry : fs::directory_iterator(root / folder))
+      fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+  }
+  setenv("KELVANOR_HOME", root.c_str(), 1);
+  setenv("KELVANOR_WINDIR", (root / "settings").c_str(), 1);
+}
+
+// The program's folders back to their defaults.
+inline void ClearProgramFolders() {
+  unsetenv("KELVANOR_HOME");
+  unsetenv("KELVANOR_WINDIR");
+}
+
 // A batch test in a folder of its own: Root holds "home" (the program folder), "win" (the
 // settings folder), "data" and "start", the folder the test works in. TearDown goes back to the
 // folder the test started in and clears the environment.
@@ -83,36 +108,22 @@ class BatchFolderTest : public ::testing::Test {
   }
   void TearDown() override {
     fs::current_path(OldFolder);
-    unsetenv("KELVANOR_HOME");
-    unsetenv("KELVANOR_WINDIR");
+    ClearProgramFolders();
   }
 
   fs::path Root;
   fs::path OldFolder;
 };
 
-// A batch test on a copy of the sample data of demo/ ("fortunes" and "dictionaries") in Root,
-// which is also the program folder; the settings go to Root/settings.
+// A batch test on a copy of the sample data of demo/ in Root (see CopyDemo).
 class DemoBatchTest : public ::testing::Test {
  protected:
   void MakeDemoFolder(const std::string &group) {
     Data = TestData();
     Root = TestFolder(group);
-    fs::remove_all(Root);
-    fs::create_directories(Root / "settings");
-    const fs::path demo = (Data / ".." / ".." / "demo").lexically_normal();
-    for (const char *folder : {"fortunes", "dictionaries"}) {
-      fs::copy(demo / folder, Root / folder);
-      for (const auto &entry : fs::directory_iterator(Root / folder))
-        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
-    }
-    setenv("KELVANOR_HOME", Root.c_str(), 1);
-    setenv("KELVANOR_WINDIR", (Root / "settings").c_str(), 1);
+    CopyDemo(Root);
   }
-  void TearDown() override {
-    unsetenv("KELVANOR_HOME");
-    unsetenv("KELVANOR_WINDIR");
-  }
+  void TearDown() override { ClearProgramFolders(); }
   // A run of `options` on the fortunes' TEXT with TOPIC to cross by, its report in REPORT.OUT.
   int Batch(std::vector<std::string> options) {
     std::vector<std::string> arguments = {"--report", (Root / "REPORT.OUT").string()};

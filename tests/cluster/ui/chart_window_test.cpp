@@ -30,6 +30,7 @@
 #include "app/batch.h"
 #include "app/page_change.h"
 #include "app/ui/main_window.h"
+#include "batch_test_support.h"
 #include "cluster/chart_file.h"
 #include "cluster/chart_rows.h"
 #include "cluster/ui/chart_options_dialog.h"
@@ -371,19 +372,8 @@ TEST(ChartPicturesTest, MapsDrawWhatTheirPagesShow) {
 
 // The chart of rows chosen on the Crosstab page of the sample data.
 TEST(ChartWindowTest, ChartOfSelectedCrosstabRows) {
-  const char *data = std::getenv("KELVANOR_TEST_DATA");
-  const fs::path demo =
-      (fs::path(data ? data : "tests/data") / ".." / ".." / "demo").lexically_normal();
   const fs::path root = Out() / "chart-crosstab";
-  fs::remove_all(root);
-  fs::create_directories(root / "settings");
-  for (const char *folder : {"fortunes", "dictionaries"}) {
-    fs::copy(demo / folder, root / folder);
-    for (const auto &entry : fs::directory_iterator(root / folder))
-      fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
-  }
-  setenv("KELVANOR_HOME", root.c_str(), 1);
-  setenv("KELVANOR_WINDIR", (root / "settings").c_str(), 1);
+  batch_test::CopyDemo(root);
   {
     app::ui::TForm1 window(std::vector<std::string>{(root / "fortunes" / "FORTUNE.DBF").string(),
                                                     "TEXT", "/", "TOPIC"});
@@ -419,8 +409,7 @@ TEST(ChartWindowTest, ChartOfSelectedCrosstabRows) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
-  unsetenv("KELVANOR_HOME");
-  unsetenv("KELVANOR_WINDIR");
+  batch_test::ClearProgramFolders();
 }
 
 }  // namespace
@@ -431,37 +420,20 @@ namespace {
 
 // The batch mode draws pictures through the writer the GUI registers.
 TEST(ChartBatchPicturesTest, PngSvgAndPdfFromTheCommandLine) {
-  const char *data = std::getenv("KELVANOR_TEST_DATA");
-  const fs::path fortunes = fs::path(data ? data : "tests/data") / "fortunes";
   const fs::path root = Out() / "chart-batch";
   fs::remove_all(root);
   for (const char *sub : {"home", "win", "data", "start"}) fs::create_directories(root / sub);
-  for (const char *name : {"FORTUNE.DBF", "FORTUNE.FPT", "FORTUNE.STR", "FORTUNE.VLB"})
-    fs::copy_file(fortunes / name, root / "data" / name);
+  batch_test::CopyFortunes(root / "data");
   setenv("KELVANOR_HOME", (root / "home").c_str(), 1);
   setenv("KELVANOR_WINDIR", (root / "win").c_str(), 1);
   const fs::path old = fs::current_path();
   RegisterQtChartPictureWriter();
   for (const char *name : {"rows.PNG", "rows.svg", "rows.Pdf"}) {
     fs::current_path(root / "start");
-    std::vector<std::string> arguments = {"kelvanor",
-                                          "--batch",
-                                          "--report",
-                                          "r.out",
-                                          "--crosstab",
-                                          "TOPIC",
-                                          "--chart",
-                                          name,
-                                          "--chart-items",
-                                          "LOVE,WORK",
-                                          (root / "data" / "FORTUNE.DBF").string(),
-                                          "TEXT",
-                                          "/",
-                                          "TOPIC"};
-    std::vector<char *> argv;
-    for (std::string &a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(app::RunBatch(static_cast<int>(arguments.size()), argv.data()), app::BatchOk);
+    EXPECT_EQ(batch_test::RunBatchWith(
+                  {"--report", "r.out", "--crosstab", "TOPIC", "--chart", name, "--chart-items",
+                   "LOVE,WORK", (root / "data" / "FORTUNE.DBF").string(), "TEXT", "/", "TOPIC"}),
+              app::BatchOk);
   }
   fs::current_path(old);
   const QImage png(QString::fromStdString((root / "start" / "rows.PNG").string()));
@@ -477,8 +449,7 @@ TEST(ChartBatchPicturesTest, PngSvgAndPdfFromTheCommandLine) {
   std::string head(5, '\0');
   std::ifstream((root / "start" / "rows.Pdf").string(), std::ios::binary).read(head.data(), 5);
   EXPECT_EQ(head, "%PDF-");
-  unsetenv("KELVANOR_HOME");
-  unsetenv("KELVANOR_WINDIR");
+  batch_test::ClearProgramFolders();
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 
 #include "app/page_change.h"
 #include "app/ui/main_window.h"
+#include "batch_test_support.h"
 #include "cluster/ui/chart_output.h"
 #include "cluster/ui/chart_view.h"
 #include "cluster/ui/map3d_view.h"
@@ -45,22 +46,11 @@ namespace fs = std::filesystem;
 class DendrogramWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char *data = std::getenv("KELVANOR_TEST_DATA");
     const char *out = std::getenv("KELVANOR_TEST_OUT");
-    const fs::path source =
-        (fs::path(data ? data : "tests/data") / ".." / ".." / "demo").lexically_normal();
     Out = out ? out : "/tmp/kelvanor-tests";
     const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
     Root = Out / "dendrogram" / info->name();
-    fs::remove_all(Root);
-    fs::create_directories(Root / "settings");
-    for (const char *folder : {"fortunes", "dictionaries"}) {
-      fs::copy(source / folder, Root / folder);
-      for (const auto &entry : fs::directory_iterator(Root / folder))
-        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
-    }
-    setenv("KELVANOR_HOME", Root.c_str(), 1);
-    setenv("KELVANOR_WINDIR", (Root / "settings").c_str(), 1);
+    batch_test::CopyDemo(Root);
     Window = std::make_unique<app::ui::TForm1>(std::vector<std::string>{
         (Root / "fortunes" / "FORTUNE.DBF").string(), "TEXT", "/", "TOPIC"});
     ASSERT_EQ(Window->Status(), app::StartStatus::Ready);
@@ -73,8 +63,7 @@ class DendrogramWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     Window.reset();
-    unsetenv("KELVANOR_HOME");
-    unsetenv("KELVANOR_WINDIR");
+    batch_test::ClearProgramFolders();
   }
 
   TDendrogram &Dendrogram() { return *Window->Dendrogram; }

@@ -24,6 +24,7 @@
 
 #include "app/page_change.h"
 #include "app/ui/main_window.h"
+#include "batch_test_support.h"
 #include "cluster/ui/chart_view.h"
 #include "cluster/ui/map3d_view.h"
 #include "core/file_io.h"
@@ -233,17 +234,8 @@ TEST(PcoDialogTest, ThreeDimensionalMapInPerspective) {
 }
 
 TEST(PcoDialogTest, PcoChartOpensTheWindowOnTheSampleCrosstab) {
-  const fs::path demo = (Data() / ".." / ".." / "demo").lexically_normal();
   const fs::path root = Out() / "pco-crosstab";
-  fs::remove_all(root);
-  fs::create_directories(root / "settings");
-  for (const char *folder : {"fortunes", "dictionaries"}) {
-    fs::copy(demo / folder, root / folder);
-    for (const auto &entry : fs::directory_iterator(root / folder))
-      fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
-  }
-  setenv("KELVANOR_HOME", root.c_str(), 1);
-  setenv("KELVANOR_WINDIR", (root / "settings").c_str(), 1);
+  batch_test::CopyDemo(root);
   {
     app::ui::TForm1 window(std::vector<std::string>{(root / "fortunes" / "FORTUNE.DBF").string(),
                                                     "TEXT", "/", "TOPIC"});
@@ -268,8 +260,7 @@ TEST(PcoDialogTest, PcoChartOpensTheWindowOnTheSampleCrosstab) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
-  unsetenv("KELVANOR_HOME");
-  unsetenv("KELVANOR_WINDIR");
+  batch_test::ClearProgramFolders();
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "app/session.h"
 #include "app/startup.h"
 #include "app/ui/qt_user_interface.h"
+#include "batch_test_support.h"
 #include "dict/dictionary_choice.h"
 #include "dict/dictionary_editor.h"
 #include "dict/ui/change_to_dlg.h"
@@ -42,11 +43,6 @@ namespace kelvanor::engine::ui {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string SourceFolder() {
-  const char *data = std::getenv("KELVANOR_TEST_DATA");
-  return (fs::path(data ? data : "tests/data") / ".." / "..").lexically_normal().string();
-}
 
 std::string OutFolder() {
   const char *out = std::getenv("KELVANOR_TEST_OUT");
@@ -70,15 +66,7 @@ class WordPageTest : public ::testing::Test {
   void SetUp() override {
     const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
     Root = fs::path(OutFolder()) / "wordpage" / info->name();
-    fs::remove_all(Root);
-    fs::create_directories(Root / "settings");
-    for (const char *folder : {"fortunes", "dictionaries"}) {
-      fs::copy(fs::path(SourceFolder()) / "demo" / folder, Root / folder);
-      for (const auto &entry : fs::directory_iterator(Root / folder))
-        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
-    }
-    setenv("KELVANOR_HOME", Root.c_str(), 1);
-    setenv("KELVANOR_WINDIR", (Root / "settings").c_str(), 1);
+    batch_test::CopyDemo(Root);
     ASSERT_TRUE(app::PrepareProcess(Session, Ui));
     ASSERT_EQ(
         app::CreateMainWindow(
@@ -102,8 +90,7 @@ class WordPageTest : public ::testing::Test {
   void TearDown() override {
     Page.reset();
     app::FormDestroy(Session, Ui, [](app::Session &s) { s.Engine.ReleaseCounts(); });
-    unsetenv("KELVANOR_HOME");
-    unsetenv("KELVANOR_WINDIR");
+    batch_test::ClearProgramFolders();
   }
 
   EngineLists &Lists() { return Session.Engine; }

@@ -26,6 +26,7 @@
 #include "app/page_change.h"
 #include "app/ui/main_window.h"
 #include "app/ui/options_page.h"
+#include "batch_test_support.h"
 #include "engine/ui/word_count_page.h"
 #include "engine/ui/word_grid.h"
 
@@ -37,22 +38,11 @@ namespace fs = std::filesystem;
 class WordCountWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char *data = std::getenv("KELVANOR_TEST_DATA");
     const char *out = std::getenv("KELVANOR_TEST_OUT");
-    const fs::path source =
-        (fs::path(data ? data : "tests/data") / ".." / ".." / "demo").lexically_normal();
     Out = out ? out : "/tmp/kelvanor-tests";
     const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
     Root = Out / "wordwindow" / info->name();
-    fs::remove_all(Root);
-    fs::create_directories(Root / "settings");
-    for (const char *folder : {"fortunes", "dictionaries"}) {
-      fs::copy(source / folder, Root / folder);
-      for (const auto &entry : fs::directory_iterator(Root / folder))
-        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
-    }
-    setenv("KELVANOR_HOME", Root.c_str(), 1);
-    setenv("KELVANOR_WINDIR", (Root / "settings").c_str(), 1);
+    batch_test::CopyDemo(Root);
     Window = std::make_unique<app::ui::TForm1>(std::vector<std::string>{
         (Root / "fortunes" / "FORTUNE.DBF").string(), "TEXT", "/", "TOPIC"});
     ASSERT_EQ(Window->Status(), app::StartStatus::Ready);
@@ -62,8 +52,7 @@ class WordCountWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     Window.reset();
-    unsetenv("KELVANOR_HOME");
-    unsetenv("KELVANOR_WINDIR");
+    batch_test::ClearProgramFolders();
   }
 
   TWordCountPage &Page() { return *Window->WordCountPage; }

@@ -28,6 +28,7 @@
 #include "app/page_change.h"
 #include "app/ui/gui_test_util.h"
 #include "app/ui/main_window.h"
+#include "batch_test_support.h"
 #include "stats/agreement.h"
 #include "stats/association.h"
 #include "stats/crosstab_rules.h"
@@ -40,27 +41,15 @@ namespace fs = std::filesystem;
 class CrosstabPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char *data = std::getenv("KELVANOR_TEST_DATA");
     const char *out = std::getenv("KELVANOR_TEST_OUT");
-    const fs::path source =
-        (fs::path(data ? data : "tests/data") / ".." / ".." / "demo").lexically_normal();
     Out = out ? out : "/tmp/kelvanor-tests";
     const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
     Root = Out / "crosstabwindow" / info->name();
-    fs::remove_all(Root);
-    fs::create_directories(Root / "settings");
-    for (const char *folder : {"fortunes", "dictionaries"}) {
-      fs::copy(source / folder, Root / folder);
-      for (const auto &entry : fs::directory_iterator(Root / folder))
-        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
-    }
-    setenv("KELVANOR_HOME", Root.c_str(), 1);
-    setenv("KELVANOR_WINDIR", (Root / "settings").c_str(), 1);
+    batch_test::CopyDemo(Root);
   }
   void TearDown() override {
     Window.reset();
-    unsetenv("KELVANOR_HOME");
-    unsetenv("KELVANOR_WINDIR");
+    batch_test::ClearProgramFolders();
   }
 
   void Start(std::vector<std::string> variables = {"TEXT", "/", "TOPIC"}) {
