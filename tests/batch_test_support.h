@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "xbase/table.h"
 
 namespace kelvanor::batch_test {
 
@@ -86,6 +87,32 @@ inline void CopyDemo(const fs::path &root) {
 inline void ClearProgramFolders() {
   unsetenv("KELVANOR_HOME");
   unsetenv("KELVANOR_WINDIR");
+}
+
+// DATA.DBF in `folder` with TEXT (memo), NOTE (character) and GROUP (numeric), a record for each
+// of `records` (its three fields' texts); DATA.STR selects every field and DATA.VLB holds
+// `valueLabels` as it stands.
+inline void WriteNoteTable(const fs::path &folder,
+                           const std::vector<std::vector<std::string>> &records,
+                           const std::string &valueLabels) {
+  using xbase::FieldType;
+  auto table =
+      xbase::Table::Create((folder / "DATA.DBF").string(), {{"TEXT", FieldType::Memo, 10, 0},
+                                                            {"NOTE", FieldType::Character, 40, 0},
+                                                            {"GROUP", FieldType::Numeric, 3, 0}});
+  for (const auto &r : records) {
+    table->Append();
+    table->SetMemo(0, r[0]);
+    table->SetFieldText(1, r[1]);
+    table->SetFieldText(2, r[2]);
+    table->Post();
+  }
+  table->Close();
+  std::ofstream str(folder / "DATA.STR", std::ios::binary);
+  str << "1111111\r\n";
+  for (const char *name : {"TEXT", "NOTE", "GROUP"})
+    str << name << "\t1\t0\t3\t0\t\t1\t\t1\t\t-1\t0\t0\t" << name << "\r\n";
+  std::ofstream(folder / "DATA.VLB", std::ios::binary) << valueLabels;
 }
 
 // A batch test in a folder of its own: Root holds "home" (the program folder), "win" (the

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "app/batch.h"
 #include "batch_test_support.h"
 #include "core/text.h"
-#include "xbase/table.h"
 
 namespace kelvanor::kwic {
 namespace {
@@ -55,30 +53,13 @@ class BatchSectionsTest : public batch_test::BatchFolderTest {
  protected:
   void SetUp() override {
     MakeFolders("kwic_sections");
-    using xbase::FieldType;
-    auto table = xbase::Table::Create((Root / "data" / "DATA.DBF").string(),
-                                      {{"TEXT", FieldType::Memo, 10, 0},
-                                       {"NOTE", FieldType::Character, 40, 0},
-                                       {"GROUP", FieldType::Numeric, 3, 0}});
     const std::vector<std::vector<std::string>> records = {
         {"a rather long opening that runs well past the margin here and back here", "here too",
          "1"},
         {"line\r\nhere\nnext", "", "2"},
         {"nothing", "", "3"}};
-    for (const auto &r : records) {
-      table->Append();
-      table->SetMemo(0, r[0]);
-      table->SetFieldText(1, r[1]);
-      table->SetFieldText(2, r[2]);
-      table->Post();
-    }
-    table->Close();
-    std::ofstream str(Root / "data" / "DATA.STR", std::ios::binary);
-    str << "1111111\r\n";
-    for (const char *name : {"TEXT", "NOTE", "GROUP"})
-      str << name << "\t1\t0\t3\t0\t\t1\t\t1\t\t-1\t0\t0\t" << name << "\r\n";
-    std::ofstream vlb(Root / "data" / "DATA.VLB", std::ios::binary);
-    vlb << "GROUP\t2\r\n1 = 'one'\r\n2 = 'second group'\r\n";
+    batch_test::WriteNoteTable(Root / "data", records,
+                               "GROUP\t2\r\n1 = 'one'\r\n2 = 'second group'\r\n");
   }
 
   int Batch(std::vector<std::string> arguments, std::string *err = nullptr) {
