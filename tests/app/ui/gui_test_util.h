@@ -9,10 +9,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -37,6 +39,25 @@ inline std::string DataPath(const std::string &relative) {
 inline std::string OutRoot() {
   const char *out = std::getenv("KELVANOR_TEST_OUT");
   return out ? out : "/tmp/kelvanor-gui-tests";
+}
+
+// The folder the widget tests leave their pictures in, made when missing.
+inline QString ScreensFolder() {
+  const QString folder = QString::fromStdString(OutRoot()) + "/screens";
+  QDir().mkpath(folder);
+  return folder;
+}
+
+// What a shell command writes to standard output.
+inline std::string Shell(const std::string &command) {
+  std::string out;
+  if (FILE *pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
 }
 
 inline std::string ReadAll(const std::string &path) {

@@ -27,11 +27,7 @@
 namespace kelvanor::app::ui {
 namespace {
 
-QString ScreensFolder() {
-  const QString folder = QString::fromStdString(gui_testing::OutRoot()) + "/screens";
-  QDir().mkpath(folder);
-  return folder;
-}
+using gui_testing::ScreensFolder;
 
 // Saves the picture of a widget; reports the buttons, check boxes and labels drawn narrower
 // than their text needs.

@@ -37,13 +37,9 @@ namespace kelvanor::kwic::ui {
 namespace {
 
 using gui_testing::ModalDriver;
+using gui_testing::ScreensFolder;
+using gui_testing::Shell;
 using gui_testing::Workspace;
-
-QString ScreensFolder() {
-  const QString folder = QString::fromStdString(gui_testing::OutRoot()) + "/screens";
-  QDir().mkpath(folder);
-  return folder;
-}
 
 void Save(QWidget *widget, const QString &name) {
   QApplication::processEvents();
@@ -51,17 +47,6 @@ void Save(QWidget *widget, const QString &name) {
   // The manual's and the README's pictures are drawn the same way.
   if (const char *docs = std::getenv("KELVANOR_SCREENSHOT_DIR"))
     widget->grab().save(QString::fromLocal8Bit(docs) + "/" + name + ".png");
-}
-
-std::string Shell(const std::string &command) {
-  std::string out;
-  if (FILE *pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
 }
 
 class KwicPageTest : public ::testing::Test {

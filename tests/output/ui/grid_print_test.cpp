@@ -19,18 +19,8 @@ namespace kelvanor::output::ui {
 namespace {
 
 using gui_testing::ModalDriver;
+using gui_testing::Shell;
 using gui_testing::Workspace;
-
-std::string Shell(const std::string &command) {
-  std::string out;
-  if (FILE *pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-  }
-  return out;
-}
 
 std::string ScreensFolder() {
   const std::string folder = gui_testing::OutRoot() + "/screens";

@@ -36,11 +36,7 @@
 namespace kelvanor::output::ui {
 namespace {
 
-QString ScreensFolder() {
-  const QString folder = QString::fromStdString(gui_testing::OutRoot()) + "/screens";
-  QDir().mkpath(folder);
-  return folder;
-}
+using gui_testing::ScreensFolder;
 
 void Save(QWidget *widget, const QString &name) {
   QApplication::processEvents();
