@@ -379,6 +379,7 @@ const char *Table::LoadRecord(uint32_t recno) {
                                   cache_.data(), cache_.size());
   cacheFirst_ = recno;
   cacheCount_ = uint32_t(got / recordLength_);
+  if (shared_) memoCache_.clear();
   if (cacheCount_ == 0) {
     uint64_t size = file_->Size();
     throw XbaseError(BaseName(path_), "record " + std::to_string(recno) +
@@ -455,11 +456,12 @@ uint32_t Table::MemoBlockNumber(const Field &f) const {
 // Memo reads go through a read-ahead window: memos are mostly read in the order they were
 // written, so one read of the file serves many of them. Blocks are never rewritten in place
 // (a changed memo goes to new blocks), so what the window holds stays true as long as no other
-// program writes: with the table shared, a block could be caught half-written, so every read
-// then goes to the file.
+// program writes. With the table shared, another program may write meanwhile: the window is
+// then emptied whenever records are read from the file again, so it is never older than the
+// records that point into it. A memo is written before the record that points to it, so every
+// memo those records name was complete when the window was read.
 std::size_t Table::MemoRead(uint64_t offset, char *buffer, std::size_t n) const {
   constexpr std::size_t kWindow = 1u << 18;
-  if (shared_) return memo_->ReadAt(offset, buffer, n);
   if (offset >= memoCacheStart_ && offset + n <= memoCacheStart_ + memoCache_.size()) {
     std::memcpy(buffer, memoCache_.data() + (offset - memoCacheStart_), n);
     return n;
@@ -498,10 +500,12 @@ std::string Table::ReadMemo(uint32_t block, const Field &f) const {
   if (memoKind_ == MemoKind::Fpt || memoKind_ == MemoKind::Dbt4) {
     if (memoKind_ == MemoKind::Fpt && offset < 512) throw badPointer("lies in the header of");
     if (!within(offset + 8)) throw past();
-    // One read brings the block header and, for most memos, the whole text.
+    // One read brings the block header and, for most memos, the whole text. It asks for about
+    // twice the recent memos' length, not a fixed 4 KB: a read costs in proportion to its bytes,
+    // and the rest of a longer memo comes with a second read.
     char first[4096];
-    std::size_t got =
-        MemoRead(offset, first, std::size_t(std::min<uint64_t>(sizeof first, memoSize_ - offset)));
+    std::size_t got = MemoRead(
+        offset, first, std::size_t(std::min<uint64_t>(memoProbe_, memoSize_ - offset)));
     if (got < 8) throw past();
     const auto *h = reinterpret_cast<const unsigned char *>(first);
     uint64_t length;
@@ -516,6 +520,8 @@ std::string Table::ReadMemo(uint32_t block, const Field &f) const {
     }
     if (!within(offset + 8 + length))
       throw fail("is cut short (record " + std::to_string(recno_) + ")");
+    memoAverage_ = uint32_t((uint64_t(memoAverage_) * 7 + std::min<uint64_t>(8 + length, 4096)) / 8);
+    memoProbe_ = std::clamp<uint32_t>((2 * memoAverage_ + 63) & ~63u, 256, sizeof first);
     if (8 + length <= got) return std::string(first + 8, std::size_t(length));
     std::string data(std::size_t(length), '\0');
     std::memcpy(data.data(), first + 8, got - 8);

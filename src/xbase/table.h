@@ -198,6 +198,9 @@ class Table {
   mutable uint64_t memoSize_ = 0;
   mutable std::string memoCache_;
   mutable uint64_t memoCacheStart_ = 0;
+  // How many bytes the first read of a memo asks for: about twice the recent memos' length.
+  mutable uint32_t memoProbe_ = 512;
+  mutable uint32_t memoAverage_ = 256;
 
   uint32_t recno_ = 0;
   uint64_t syncCount_ = 0;

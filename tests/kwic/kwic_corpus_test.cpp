@@ -30,7 +30,9 @@ class KwicCorpusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char *out = std::getenv("KELVANOR_TEST_OUT");
-    Folder = fs::path(out ? out : "/tmp") / "kwic" / "corpus";
+    // A folder of each test's own: ctest runs the tests of this fixture side by side.
+    Folder = fs::path(out ? out : "/tmp") / "kwic" / "corpus" /
+             ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(Folder);
     fs::create_directories(Folder);
     for (const char *name : {"STOPWORDS.EXC", "WORDNET.CAT"})
