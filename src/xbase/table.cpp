@@ -504,8 +504,8 @@ std::string Table::ReadMemo(uint32_t block, const Field &f) const {
     // twice the recent memos' length, not a fixed 4 KB: a read costs in proportion to its bytes,
     // and the rest of a longer memo comes with a second read.
     char first[4096];
-    std::size_t got = MemoRead(
-        offset, first, std::size_t(std::min<uint64_t>(memoProbe_, memoSize_ - offset)));
+    std::size_t got =
+        MemoRead(offset, first, std::size_t(std::min<uint64_t>(memoProbe_, memoSize_ - offset)));
     if (got < 8) throw past();
     const auto *h = reinterpret_cast<const unsigned char *>(first);
     uint64_t length;
@@ -520,7 +520,8 @@ std::string Table::ReadMemo(uint32_t block, const Field &f) const {
     }
     if (!within(offset + 8 + length))
       throw fail("is cut short (record " + std::to_string(recno_) + ")");
-    memoAverage_ = uint32_t((uint64_t(memoAverage_) * 7 + std::min<uint64_t>(8 + length, 4096)) / 8);
+    memoAverage_ =
+        uint32_t((uint64_t(memoAverage_) * 7 + std::min<uint64_t>(8 + length, 4096)) / 8);
     memoProbe_ = std::clamp<uint32_t>((2 * memoAverage_ + 63) & ~63u, 256, sizeof first);
     if (8 + length <= got) return std::string(first + 8, std::size_t(length));
     std::string data(std::size_t(length), '\0');

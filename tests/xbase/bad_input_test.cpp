@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "xbase/expression.h"
@@ -254,6 +255,38 @@ TEST(Locking, ExclusiveAndSharedOpenersExcludeEachOther) {
   EXPECT_EQ(t->FieldText(0), "from a");
   t->GoTo(2);
   EXPECT_EQ(t->FieldText(0), "from b");
+}
+
+// Another program may rewrite a memo in its own blocks while a shared reader holds memos read
+// ahead: once the reader reads the records that point there again, it reads the memo again.
+TEST(Locking, ASharedReaderSeesAMemoRewrittenInPlaceOnceItRereadsTheRecords) {
+  const std::string path = test::OutPath("INPLACE.DBF");
+  std::string fields = "M,M";
+  for (int k = 0; k < 16; ++k) fields += ";P" + std::to_string(k) + ",C,254";
+  {
+    auto t = Table::Create(path, ParseFieldList(fields));
+    for (int r = 1; r <= 40; ++r) {
+      t->Append();
+      t->SetMemo(0, "memo of record " + std::to_string(r + 100));
+      t->Post();
+    }
+  }
+  auto reader = Table::Open(path, OpenMode::Shared, true);
+  reader->GoTo(1);
+  EXPECT_EQ(reader->FieldText(0), "memo of record 101");
+  // The same number of bytes in the same place, as a program that reuses a memo's blocks writes.
+  std::string memoPath = path.substr(0, path.size() - 3) + "FPT";
+  if (!std::filesystem::exists(memoPath)) memoPath = path.substr(0, path.size() - 3) + "DBT";
+  std::string bytes = test::ReadBytes(memoPath);
+  const std::size_t at = bytes.find("memo of record 140");
+  ASSERT_NE(at, std::string::npos);
+  {
+    std::fstream out(memoPath, std::ios::in | std::ios::out | std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(at));
+    out.write("MEMO OF RECORD 140", 18);
+  }
+  reader->GoTo(40);
+  EXPECT_EQ(reader->FieldText(0), "MEMO OF RECORD 140");
 }
 
 TEST(RichText, PlainTextWithLinesEndedByCrLf) {
