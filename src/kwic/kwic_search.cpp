@@ -376,6 +376,8 @@ void KwicSearch::BuildKeywordSet() {
 
 void KwicSearch::StartLayout() {
   List.Clear();
+  // The grid still knows the previous rows; it must not draw them from the emptied list.
+  if (Hooks.RowsAdded) Hooks.RowsAdded();
   List.CrossNames = S.CrossVariables;
   List.CrossHasLabels.clear();
   const std::size_t textCount = S.TextVariables.size();

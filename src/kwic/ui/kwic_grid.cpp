@@ -49,7 +49,12 @@ void KwicModel::Reset() {
 
 void KwicModel::AppendRows() {
   const int readable = ReadableRows();
-  if (readable <= Shown) return;
+  // A new search has emptied the list: the view lets go of the old rows at once.
+  if (readable < Shown) {
+    Reset();
+    return;
+  }
+  if (readable == Shown) return;
   // The empty row of a list without rows becomes the first row.
   const bool wasEmpty = Shown == 0;
   const int first = std::max(1, Shown);
@@ -77,7 +82,7 @@ QVariant KwicModel::data(const QModelIndex &index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-      if (index.row() >= Shown) return QString();
+      if (index.row() >= std::min(Shown, ReadableRows())) return QString();
       return OneLine(List.Cell(index.row(), index.column()));
     case Qt::TextAlignmentRole:
       if (index.column() == 1) return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -49,8 +49,9 @@ struct HighlightedFrom : QTextBlockUserData {
 
 }  // namespace
 
-TKeywordHighlighter::TKeywordHighlighter(QPlainTextEdit *edit) : QObject(edit), Edit(edit) {
-  Edit->viewport()->installEventFilter(this);
+TKeywordHighlighter::TKeywordHighlighter(QPlainTextEdit *edit)
+    : QObject(edit), Edit(edit), Viewport(edit->viewport()) {
+  Viewport->installEventFilter(this);
 }
 
 void TKeywordHighlighter::SetKeywords(KeywordList keywords) {
@@ -60,7 +61,7 @@ void TKeywordHighlighter::SetKeywords(KeywordList keywords) {
 }
 
 bool TKeywordHighlighter::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == Edit->viewport() && event->type() == QEvent::Paint) HighlightVisible();
+  if (event->type() == QEvent::Paint && watched == Viewport) HighlightVisible();
   return QObject::eventFilter(watched, event);
 }
 

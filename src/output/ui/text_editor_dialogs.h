@@ -52,6 +52,9 @@ class TKeywordHighlighter : public QObject {
   void HighlightBlock(const QTextBlock &block);
 
   QPlainTextEdit *Edit;
+  // The memo's viewport, kept apart: events reach the filter while the memo is being destroyed,
+  // when it can no longer be asked for its viewport.
+  QObject *Viewport;
   KeywordList List;
   int Generation = 0;  // counts the lists set, so that a block drawn with an older one is redrawn
 };
