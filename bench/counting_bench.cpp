@@ -159,7 +159,10 @@ int ModelBuild(const fs::path &data, const fs::path &work, bool fromFiles) {
 // Python's re + Counter over the same memo texts, timed inside Python (reading not timed).
 void PythonFigure(const bench::Corpus &corpus, const fs::path &folder, double mb) {
   const fs::path textFile = folder / "CORPUS.TXT";
-  if (!fs::exists(textFile)) {
+  // The text file is that of this corpus only when it holds every text and its newline: a file
+  // left by a corpus of another size would time Python on other text.
+  std::error_code sizeError;
+  if (fs::file_size(textFile, sizeError) != corpus.TextBytes + corpus.Records) {
     auto table = xbase::Table::Open(corpus.Path, xbase::OpenMode::Shared, true);
     std::ofstream out(textFile, std::ios::binary);
     for (uint32_t r = 1; r <= table->RecordCount(); ++r) {
