@@ -979,29 +979,7 @@ QWidget *TDendrogram::BuildMapPage(int d) {
     if ((Graph3D = TMap3DView::Make(page))) {
       layout->addWidget(Graph3D, 1);
       view->hide();
-      const auto mode = [this] {
-        Graph3D->SetMouseMode(RotateBtn->isChecked()   ? TMap3DView::MouseMode::Rotate
-                              : Zoom3DBtn->isChecked() ? TMap3DView::MouseMode::Zoom
-                                                       : TMap3DView::MouseMode::None);
-      };
-      connect(RotateBtn, &QPushButton::toggled, this, [this, mode](bool on) {
-        if (on) Zoom3DBtn->setChecked(false);
-        mode();
-      });
-      connect(Zoom3DBtn, &QPushButton::toggled, this, [this, mode](bool on) {
-        if (on) RotateBtn->setChecked(false);
-        mode();
-      });
-      mode();
-      connect(Graph3D, &TMap3DView::Turned, this, [this](double rotation, double elevation) {
-        View3D.Rotation += rotation;
-        View3D.Elevation += elevation;
-        Graph3D->SetView(View3D);
-      });
-      connect(Graph3D, &TMap3DView::Zoomed, this, [this](double zoom, int depth) {
-        View3D.Zoom = zoom;
-        Depth3D = depth;
-      });
+      Graph3D->FollowPage(RotateBtn, Zoom3DBtn, View3D, Depth3D);
     }
   }
   return page;

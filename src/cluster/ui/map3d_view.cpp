@@ -1,5 +1,6 @@
 #include "cluster/ui/map3d_view.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 
@@ -313,5 +314,32 @@ bool TMap3DView::eventFilter(QObject *watched, QEvent *event) {
 }
 
 #endif
+
+void TMap3DView::FollowPage(QAbstractButton *rotate, QAbstractButton *zoom, ChartView3D &view,
+                            int &depth) {
+  const auto mode = [this, rotate, zoom] {
+    SetMouseMode(rotate->isChecked() ? MouseMode::Rotate
+                 : zoom->isChecked() ? MouseMode::Zoom
+                                     : MouseMode::None);
+  };
+  connect(rotate, &QAbstractButton::toggled, this, [zoom, mode](bool on) {
+    if (on) zoom->setChecked(false);
+    mode();
+  });
+  connect(zoom, &QAbstractButton::toggled, this, [rotate, mode](bool on) {
+    if (on) rotate->setChecked(false);
+    mode();
+  });
+  mode();
+  connect(this, &TMap3DView::Turned, this, [this, &view](double rotation, double elevation) {
+    view.Rotation += rotation;
+    view.Elevation += elevation;
+    SetView(view);
+  });
+  connect(this, &TMap3DView::Zoomed, this, [&view, &depth](double zoomed, int pointDepth) {
+    view.Zoom = zoomed;
+    depth = pointDepth;
+  });
+}
 
 }  // namespace kelvanor::cluster::ui

@@ -12,6 +12,8 @@
 
 #include "cluster/chart_model.h"
 
+class QAbstractButton;
+
 namespace kelvanor::cluster::ui {
 
 // True when the program has the 3-D view built in and an OpenGL context can be created on the
@@ -37,6 +39,11 @@ class TMap3DView : public QWidget {
   // The points' width in pixels (the zoom depth rule gives it).
   void SetPointSize(int pixels);
   void SetMouseMode(MouseMode mode);
+  // Ties the view to its page: the page's "Rotate" and "Zoom In" buttons choose the mouse mode
+  // (checking one unchecks the other), and the user's turns and zooms go into the page's camera
+  // `view` and point `depth`, which the page keeps for its saved, copied and printed map (the
+  // page outlives the view).
+  void FollowPage(QAbstractButton *rotate, QAbstractButton *zoom, ChartView3D &view, int &depth);
   // The view drawn into an image of its size (for copies of the screen and tests).
   QImage Picture();
   // The window the graph draws in (it receives the mouse).

@@ -196,29 +196,7 @@ QWidget *TPcoDLG::Build3DPage() {
   if ((Graph3D = TMap3DView::Make(Map3DPage))) {
     layout->addWidget(Graph3D, 1);
     Chart2->hide();
-    const auto mode = [this] {
-      Graph3D->SetMouseMode(RotateBtn->isChecked()   ? TMap3DView::MouseMode::Rotate
-                            : Zoom3DBtn->isChecked() ? TMap3DView::MouseMode::Zoom
-                                                     : TMap3DView::MouseMode::None);
-    };
-    connect(RotateBtn, &QPushButton::toggled, this, [this, mode](bool on) {
-      if (on) Zoom3DBtn->setChecked(false);
-      mode();
-    });
-    connect(Zoom3DBtn, &QPushButton::toggled, this, [this, mode](bool on) {
-      if (on) RotateBtn->setChecked(false);
-      mode();
-    });
-    mode();
-    connect(Graph3D, &TMap3DView::Turned, this, [this](double rotation, double elevation) {
-      Chart3D.View.Rotation += rotation;
-      Chart3D.View.Elevation += elevation;
-      Graph3D->SetView(Chart3D.View);
-    });
-    connect(Graph3D, &TMap3DView::Zoomed, this, [this](double zoom, int depth) {
-      Chart3D.View.Zoom = zoom;
-      Depth = depth;
-    });
+    Graph3D->FollowPage(RotateBtn, Zoom3DBtn, Chart3D.View, Depth);
   }
 
   Chart3D.Kind = ChartKind::Map3D;
