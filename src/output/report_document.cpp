@@ -7,7 +7,7 @@
 
 namespace kelvanor::output {
 
-std::string HtmlEscape(std::string_view text) {
+std::string HtmlMarkupEscaped(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 8);
   for (char c : text) {
@@ -28,7 +28,11 @@ std::string HtmlEscape(std::string_view text) {
         out += c;
     }
   }
-  return core::Cp1252ToUtf8(out);
+  return out;
+}
+
+std::string HtmlEscape(std::string_view text) {
+  return core::Cp1252ToUtf8(HtmlMarkupEscaped(text));
 }
 
 void HtmlReportDocument::ClearText() {

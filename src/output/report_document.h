@@ -40,6 +40,10 @@ class HtmlReportDocument : public ReportDocument {
   bool Open = false;
 };
 
+// Text for HTML: "&", "<", ">", '"' escaped, every other byte as it stands (the caller says
+// which code page the page declares).
+std::string HtmlMarkupEscaped(std::string_view text);
+
 // Text for HTML: "&", "<", ">", '"' escaped, code page 1252 as UTF-8.
 std::string HtmlEscape(std::string_view text);
 

@@ -22,6 +22,7 @@
 #include "engine/engine_lists.h"
 #include "engine/work_table.h"
 #include "kwic/kwic_search.h"
+#include "output/report_document.h"
 #include "stats/crosstab_grid.h"
 #include "xbase/table.h"
 #include "xbase/table_restructure.h"
@@ -683,29 +684,6 @@ std::string CsvCell(const std::string &cell) {
   return quoted + '"';
 }
 
-std::string HtmlEscaped(const std::string &text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string GridFileText(const GridText &grid, GridFormat format, const std::string &title) {
@@ -755,12 +733,12 @@ std::string GridFileText(const GridText &grid, GridFormat format, const std::str
       break;
     case GridFormat::Html:
       out += "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"windows-1252\">\r\n<title>" +
-             HtmlEscaped(title) + "</title>\r\n</head>\r\n<body>\r\n<table border=\"1\">\r\n";
+             HtmlMarkupEscaped(title) + "</title>\r\n</head>\r\n<body>\r\n<table border=\"1\">\r\n";
       for (std::size_t r = 0; r < grid.size(); ++r) {
         out += "<tr>";
         const char *tag = r == 0 ? "th" : "td";
         for (std::size_t c = 0; c < columns; ++c)
-          out += std::string("<") + tag + ">" + HtmlEscaped(cell(r, c)) + "</" + tag + ">";
+          out += std::string("<") + tag + ">" + HtmlMarkupEscaped(cell(r, c)) + "</" + tag + ">";
         out += "</tr>\r\n";
       }
       out += "</table>\r\n</body>\r\n</html>\r\n";
