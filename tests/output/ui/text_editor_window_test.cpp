@@ -264,6 +264,37 @@ TEST(EditorPrinting, PagesAndFirstLine) {
   EXPECT_NEAR(std::atof(out.c_str() + xMin + 6), 90.0, 2.0);  // 1.25 inch = 90 points
 }
 
+// A new table of one binary memo field, "NOTES", holding `memos`; the session on it in record
+// order; and the editor on the session, 640 x 360 and shown.
+struct RichMemoEditor {
+  RichMemoEditor(const std::string &path, const std::vector<std::string> &memos) {
+    {
+      auto t = xbase::Table::Create(path, {{"NOTES", xbase::FieldType::BinaryMemo, 10, 0}});
+      for (const std::string &memo : memos) {
+        t->Append();
+        t->SetMemo(0, memo);
+        t->Post();
+      }
+    }
+    Session.DataFile = path;
+    Session.Table = xbase::Table::Open(path, xbase::OpenMode::Exclusive);
+    Session.CurrentOrder = xbase::IndexOrder::Build(*Session.Table, "MAIN", "RECNO()", "");
+    Session.TextVariables = {"NOTES"};
+    Dictionaries = std::make_unique<app::ui::DictionaryState>(Session.Engine.Outlines, Ui,
+                                                              std::function<void()>());
+    Editor = std::make_unique<TFieldEditor>(
+        FieldEditorContext{Session, Options, Ui, Dictionaries->Editor, nullptr, {}},
+        KwicHandover{});
+    Editor->resize(640, 360);
+    Editor->show();
+  }
+  app::Session Session;
+  app::Options Options;
+  app::ui::QtUserInterface Ui;
+  std::unique_ptr<app::ui::DictionaryState> Dictionaries;
+  std::unique_ptr<TFieldEditor> Editor;
+};
+
 // A rich-text field of the editable subset is edited with its formats and written back; one
 // holding a table opens read-only and saying why; neither is rewritten unless edited.
 TEST(EditorWindowRich, RichTextIsEditedWithItsFormatsOrShownReadOnly) {
@@ -275,26 +306,9 @@ TEST(EditorWindowRich, RichTextIsEditedWithItsFormatsOrShownReadOnly) {
       "\\qc {\\cf1\\i A cat.}\\par\\pard\\f1 Mono\\par}";
   const std::string table =
       "{\\rtf1\\ansi\\trowd\\cellx2000 \\intbl In a table\\cell\\row\\pard After.\\par}";
-  {
-    auto t = xbase::Table::Create(path, {{"NOTES", xbase::FieldType::BinaryMemo, 10, 0}});
-    for (const std::string &memo : {editable, table, editable}) {
-      t->Append();
-      t->SetMemo(0, memo);
-      t->Post();
-    }
-  }
-  app::Session session;
-  session.DataFile = path;
-  session.Table = xbase::Table::Open(path, xbase::OpenMode::Exclusive);
-  session.CurrentOrder = xbase::IndexOrder::Build(*session.Table, "MAIN", "RECNO()", "");
-  session.TextVariables = {"NOTES"};
-  app::Options options;
-  app::ui::QtUserInterface ui;
-  app::ui::DictionaryState dictionaries(session.Engine.Outlines, ui, {});
-  TFieldEditor editor(FieldEditorContext{session, options, ui, dictionaries.Editor, nullptr, {}},
-                      {});
-  editor.resize(640, 360);
-  editor.show();
+  RichMemoEditor opened(path, {editable, table, editable});
+  app::Session &session = opened.Session;
+  TFieldEditor &editor = *opened.Editor;
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
   EXPECT_FALSE(editor.Fmemo->isVisible());
   EXPECT_TRUE(editor.RichPanel->isVisible());
@@ -354,26 +368,10 @@ TEST(EditorWindowRich, RichTextIsEditedWithItsFormatsOrShownReadOnly) {
 TEST(EditorWindowRich, FindSelectsInTheRichPaneShown) {
   gui_testing::Workspace ws;
   const std::string path = ws.Data("RICHFIND.DBF");
-  {
-    auto t = xbase::Table::Create(path, {{"NOTES", xbase::FieldType::BinaryMemo, 10, 0}});
-    t->Append();
-    t->SetMemo(0,
-               "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 The \\b dog\\b0  barks.\\line "
-               "A dog.\\par Third dog\\par}");
-    t->Post();
-  }
-  app::Session session;
-  session.DataFile = path;
-  session.Table = xbase::Table::Open(path, xbase::OpenMode::Exclusive);
-  session.CurrentOrder = xbase::IndexOrder::Build(*session.Table, "MAIN", "RECNO()", "");
-  session.TextVariables = {"NOTES"};
-  app::Options options;
-  app::ui::QtUserInterface ui;
-  app::ui::DictionaryState dictionaries(session.Engine.Outlines, ui, {});
-  TFieldEditor editor(FieldEditorContext{session, options, ui, dictionaries.Editor, nullptr, {}},
-                      {});
-  editor.resize(640, 360);
-  editor.show();
+  RichMemoEditor opened(path, {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 The \\b dog\\b0  "
+                               "barks.\\line A dog.\\par Third dog\\par}"});
+  app::Session &session = opened.Session;
+  TFieldEditor &editor = *opened.Editor;
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
   ASSERT_TRUE(editor.RichEdit->isVisible());
   editor.SearchClick();
