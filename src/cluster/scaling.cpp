@@ -144,6 +144,16 @@ std::string &InfoOf(MapState &maps, int d) {
   return d == 2 ? maps.Info2D : maps.Info3D;
 }
 
+// Holds the map's busy flag up for as long as it lives: the flag falls again however the run
+// ends (an exception included).
+struct BusyWhileRunning {
+  explicit BusyWhileRunning(bool &flag) : Flag(flag) { Flag = true; }
+  ~BusyWhileRunning() { Flag = false; }
+  BusyWhileRunning(const BusyWhileRunning &) = delete;
+  BusyWhileRunning &operator=(const BusyWhileRunning &) = delete;
+  bool &Flag;
+};
+
 }  // namespace
 
 std::string Fixed(double value, int decimals) {
@@ -310,11 +320,7 @@ std::string ComputeMap(ClusterState &state, int d, const ScalingOptions &options
   core::RandomGenerator &random = core::ProgramRandom();
   random.SeedFromClock();
   (d == 2 ? state.Map2DDone : state.Map3DDone) = true;
-  maps.Busy = true;
-  struct BusyGuard {
-    bool &Flag;
-    ~BusyGuard() { Flag = false; }
-  } busy{maps.Busy};
+  const BusyWhileRunning busy(maps.Busy);
   const auto start = std::chrono::steady_clock::now();
   const double tolerance = ToleranceOf(options.ToleranceValue);
 
@@ -472,11 +478,7 @@ std::string OptimiseRsq(ClusterState &state, int d, double stepBase,
   MapState &maps = state.Maps;
   std::vector<double> &x = Configuration(maps, d);
   if (x.empty()) return InfoOf(maps, d);
-  maps.Busy = true;
-  struct BusyGuard {
-    bool &Flag;
-    ~BusyGuard() { Flag = false; }
-  } busy{maps.Busy};
+  const BusyWhileRunning busy(maps.Busy);
   maps.BestR = RunRsqPasses(maps.D, maps.N, d, x, RsqPasses(maps.N, d, stepBase), maps.MoveCounter,
                             callbacks);
   const std::string info = "RSQ = " + Fixed(maps.BestR * maps.BestR, 4);
@@ -495,11 +497,7 @@ std::string RunMdsAgain(ClusterState &state, int d, const ScalingOptions &option
   MapState &maps = state.Maps;
   std::vector<double> &x = Configuration(maps, d);
   if (x.empty()) return InfoOf(maps, d);
-  maps.Busy = true;
-  struct BusyGuard {
-    bool &Flag;
-    ~BusyGuard() { Flag = false; }
-  } busy{maps.Busy};
+  const BusyWhileRunning busy(maps.Busy);
   const StressResult stress = StressIteration(maps.D, maps.N, d, x, options.MaxIterations,
                                               ToleranceOf(options.ToleranceValue),
                                               options.ToleranceValue, options.Animation, callbacks);
