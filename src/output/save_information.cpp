@@ -261,6 +261,21 @@ std::string RowsMissingMessage(const app::Session &session) {
          "\"Disable crosstab and cluster (faster)\" on the Options page and count again.";
 }
 
+// Whether the last count left per-record rows to save and no more included items than a table
+// holds fields for; where not, says why.
+bool RowsReadyToSave(const app::Session &session, app::UserInterface &ui) {
+  const engine::EngineLists &L = session.Engine;
+  if (L.RecordRows.Empty() && !L.RowsOnDisk) {
+    ui.ShowError(RowsMissingMessage(session));
+    return false;
+  }
+  if (L.Dictionary.IncludedWords.Count() > MaxSavedItems) {
+    ui.ShowError("Too many included words");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string SavedLine(const std::string &kind, const SaveSummary &summary) {
@@ -338,14 +353,7 @@ bool SaveWordCountFile(app::Session &session, app::Options &options, app::UserIn
                  ", a file of the data in use. Choose another name.");
     return false;
   }
-  if (L.RecordRows.Empty() && !L.RowsOnDisk) {
-    ui.ShowError(RowsMissingMessage(session));
-    return false;
-  }
-  if (included.Count() > MaxSavedItems) {
-    ui.ShowError("Too many included words");
-    return false;
-  }
+  if (!RowsReadyToSave(session, ui)) return false;
   const TypeOfData type = static_cast<TypeOfData>(std::clamp(options.TypeOfData, 0, 2));
   const bool percent = type == TypeOfData::PercentOfAllWords;
   xbase::Table &data = *session.Table;
@@ -466,14 +474,7 @@ bool AppendWordCountToDataFile(app::Session &session, app::Options &options, app
   engine::EngineLists &L = session.Engine;
   const core::TS_StringList &included = L.Dictionary.IncludedWords;
   if (!session.Table) return false;
-  if (L.RecordRows.Empty() && !L.RowsOnDisk) {
-    ui.ShowError(RowsMissingMessage(session));
-    return false;
-  }
-  if (included.Count() > MaxSavedItems) {
-    ui.ShowError("Too many included words");
-    return false;
-  }
+  if (!RowsReadyToSave(session, ui)) return false;
   const TypeOfData type = static_cast<TypeOfData>(std::clamp(options.TypeOfData, 0, 2));
   const std::string dataFile = session.DataFile;
   const bool vfp = session.Table->IsVisualFoxPro();
