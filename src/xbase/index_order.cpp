@@ -183,6 +183,20 @@ std::vector<std::pair<IndexHeader, uint32_t>> ReadCdx(const std::string &name,
   return tags;
 }
 
+// Writes the index file beside its target and renames it over it, so a failure never leaves half
+// an index; `name` names the index in the error.
+void WriteIndexFile(const std::string &path, const std::string &file, const std::string &name) {
+  const std::string tmp = path + ".tmp";
+  {
+    auto out = Storage::CreateFile(tmp);
+    out->WriteAt(0, file.data(), file.size());
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    throw XbaseError(name, "cannot be replaced");
+  }
+}
+
 }  // namespace
 
 std::vector<IndexHeader> ReadIndexHeaders(const std::string &path) {
@@ -503,16 +517,7 @@ void IndexOrder::WriteIdx(const std::string &path) const {
   h[15] = 0;
   std::memcpy(h + 16, key_.data(), key_.size());
   std::memcpy(h + 236, condition_.data(), condition_.size());
-  // Written beside the target and renamed over it, so a failure never leaves half an index.
-  std::string tmp = path + ".tmp";
-  {
-    auto out = Storage::CreateFile(tmp);
-    out->WriteAt(0, file.data(), file.size());
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    throw XbaseError(name, "cannot be replaced");
-  }
+  WriteIndexFile(path, file, name);
 }
 
 }  // namespace kelvanor::xbase
@@ -712,15 +717,7 @@ void IndexOrder::WriteCdx(const std::string &path, const std::vector<const Index
   std::memcpy(file.data() + 1024, directory.data(), kNode);
   PutCompactHeader(file, 0, 1024, 10, 0xE0, "", "");
 
-  std::string tmp = path + ".tmp";
-  {
-    auto out = Storage::CreateFile(tmp);
-    out->WriteAt(0, file.data(), file.size());
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    throw XbaseError(name, "cannot be replaced");
-  }
+  WriteIndexFile(path, file, name);
 }
 
 }  // namespace kelvanor::xbase
