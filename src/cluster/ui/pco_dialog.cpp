@@ -149,19 +149,29 @@ QWidget *TPcoDLG::Build2DPage() {
   });
   connect(Resize2D, &QPushButton::clicked, this, [this] { Show2D(); });
   connect(WhichAxis, &QComboBox::currentIndexChanged, this, [this] { Draw2D(); });
-  connect(Cat2D, &QCheckBox::toggled, this, [this] { Draw2D(); });
-  connect(Group2D, &QCheckBox::toggled, this, [this] { Draw2D(); });
-  connect(CopyChart, &QPushButton::clicked, this,
-          [this] { CopyChartAsBitmap(Chart2D, Chart1->size()); });
-  connect(SpeedButton2, &QPushButton::clicked, this,
-          [this] { SaveChartToDisk(this, Chart2D, Chart1->size()); });
-  connect(EditChartBtn, &QPushButton::clicked, this, [this] {
-    if (EditChartOptions(this, Chart2D)) Show2D();
-  });
-  connect(BitBtn3, &QPushButton::clicked, this,
-          [this] { PrintChartPreview(this, Chart2D, Chart1->size()); });
-  connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+  ConnectMapButtons(2, Cat2D, Group2D, CopyChart, SpeedButton2, EditChartBtn, BitBtn3, BitBtn1);
   return page;
+}
+
+void TPcoDLG::ConnectMapButtons(int d, QCheckBox *words, QCheckBox *groups, QPushButton *copy,
+                                QPushButton *save, QPushButton *edit, QPushButton *print,
+                                QPushButton *close) {
+  const auto chart = [this, d]() -> ChartModel & { return d == 2 ? Chart2D : Chart3D; };
+  const auto view = [this, d] { return d == 2 ? Chart1 : Chart2; };
+  const auto draw = [this, d] { d == 2 ? Draw2D() : Draw3D(); };
+  const auto show = [this, d] { d == 2 ? Show2D() : Show3D(); };
+  connect(words, &QCheckBox::toggled, this, draw);
+  connect(groups, &QCheckBox::toggled, this, draw);
+  connect(copy, &QPushButton::clicked, this,
+          [chart, view] { CopyChartAsBitmap(chart(), view()->size()); });
+  connect(save, &QPushButton::clicked, this,
+          [this, chart, view] { SaveChartToDisk(this, chart(), view()->size()); });
+  connect(edit, &QPushButton::clicked, this, [this, chart, show] {
+    if (EditChartOptions(this, chart())) show();
+  });
+  connect(print, &QPushButton::clicked, this,
+          [this, chart, view] { PrintChartPreview(this, chart(), view()->size()); });
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 QWidget *TPcoDLG::Build3DPage() {
@@ -218,18 +228,7 @@ QWidget *TPcoDLG::Build3DPage() {
     Chart3D.View.Walls = on;
     Show3D();
   });
-  connect(Cat3D, &QCheckBox::toggled, this, [this] { Draw3D(); });
-  connect(Group3D, &QCheckBox::toggled, this, [this] { Draw3D(); });
-  connect(CopyChart2, &QPushButton::clicked, this,
-          [this] { CopyChartAsBitmap(Chart3D, Chart2->size()); });
-  connect(SpeedButton1, &QPushButton::clicked, this,
-          [this] { SaveChartToDisk(this, Chart3D, Chart2->size()); });
-  connect(EditChartBtn2, &QPushButton::clicked, this, [this] {
-    if (EditChartOptions(this, Chart3D)) Show3D();
-  });
-  connect(BitBtn2, &QPushButton::clicked, this,
-          [this] { PrintChartPreview(this, Chart3D, Chart2->size()); });
-  connect(BitBtn4, &QPushButton::clicked, this, &QDialog::accept);
+  ConnectMapButtons(3, Cat3D, Group3D, CopyChart2, SpeedButton1, EditChartBtn2, BitBtn2, BitBtn4);
   return Map3DPage;
 }
 

@@ -83,6 +83,11 @@ class TPcoDLG : public QDialog {
   QWidget *Build2DPage();
   QWidget *Build3DPage();
   QWidget *BuildStatisticsPage();
+  // The map page's "Words" and "Groups" boxes redraw map `d` (2 or 3); its buttons copy, save,
+  // edit (then show again) and print that map as its view shows it; its "Close" closes.
+  void ConnectMapButtons(int d, QCheckBox *words, QCheckBox *groups, QPushButton *copy,
+                         QPushButton *save, QPushButton *edit, QPushButton *print,
+                         QPushButton *close);
   void Draw2D();
   void Draw3D();
   void Show2D();
