@@ -13,21 +13,15 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "batch_test_support.h"
 
 namespace kelvanor::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string DataPath(const std::string &relative) {
-  const char *root = std::getenv("KELVANOR_TEST_DATA");
-  return std::string(root ? root : "tests/data") + "/" + relative;
-}
-
-std::string ReadAll(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using batch_test::ReadAll;
+using batch_test::TestData;
 
 class ConvertDictionaryCommand : public ::testing::Test {
  protected:
@@ -37,7 +31,7 @@ class ConvertDictionaryCommand : public ::testing::Test {
              ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(Folder);
     fs::create_directories(Folder);
-    fs::copy_file(DataPath("dictionaries/formats/FOOD.dic"), Folder / "FOOD.dic");
+    fs::copy_file(TestData() / "dictionaries/formats/FOOD.dic", Folder / "FOOD.dic");
   }
 
   // Runs the command; Errors holds what it wrote to standard error.
@@ -58,7 +52,8 @@ class ConvertDictionaryCommand : public ::testing::Test {
 };
 
 TEST_F(ConvertDictionaryCommand, WritesALosslessConversionQuietly) {
-  ASSERT_EQ(Run({DataPath("dictionaries/SENTIMENT.CAT"), In("SENTIMENT.yaml")}), BatchOk);
+  ASSERT_EQ(Run({(TestData() / "dictionaries/SENTIMENT.CAT").string(), In("SENTIMENT.yaml")}),
+            BatchOk);
   EXPECT_EQ(Errors, "");
   EXPECT_EQ(ReadAll(Folder / "SENTIMENT.yaml").substr(0, 30), "POSITIVE:\r\n  - ABOUND\r\n  - ABO");
 }
@@ -70,7 +65,8 @@ TEST_F(ConvertDictionaryCommand, LeavesNothingWrittenWhenEntriesWouldBeLostUnles
   EXPECT_NE(Errors.find("5 entries would be left out"), std::string::npos) << Errors;
 
   EXPECT_EQ(Run({In("FOOD.dic"), In("FOOD.CAT"), "--lenient"}), BatchOk);
-  EXPECT_EQ(ReadAll(Folder / "FOOD.CAT"), ReadAll(DataPath("dictionaries/formats/FOOD.dic.CAT")));
+  EXPECT_EQ(ReadAll(Folder / "FOOD.CAT"),
+            ReadAll(TestData() / "dictionaries/formats/FOOD.dic.CAT"));
   EXPECT_NE(Errors.find("FOOD.dic:19: "), std::string::npos) << Errors;
   EXPECT_NE(Errors.find("written without 5 entries"), std::string::npos) << Errors;
 }

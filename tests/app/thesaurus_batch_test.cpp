@@ -12,20 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "batch_test_support.h"
+
 namespace kelvanor::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string DataPath(const std::string &relative) {
-  const char *root = std::getenv("KELVANOR_TEST_DATA");
-  return std::string(root ? root : "tests/data") + "/" + relative;
-}
-
-std::string ReadAll(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using batch_test::ReadAll;
+using batch_test::TestData;
 
 struct Outcome {
   int Status;
@@ -49,9 +44,10 @@ TEST(MakeThesaurusCommand, WritesTheFileOrSaysWhatIsMissing) {
   fs::create_directories(folder);
   const fs::path out = folder / "ENGLISH.THS";
 
-  const Outcome made = RunCommand({out.string(), "--mythes", DataPath("thesaurus/small.dat")});
+  const Outcome made =
+      RunCommand({out.string(), "--mythes", (TestData() / "thesaurus/small.dat").string()});
   EXPECT_EQ(made.Status, 0) << made.Errors;
-  EXPECT_EQ(ReadAll(out), ReadAll(DataPath("thesaurus/small.ths")));
+  EXPECT_EQ(ReadAll(out), ReadAll(TestData() / "thesaurus/small.ths"));
 
   const Outcome missing =
       RunCommand({(folder / "B.THS").string(), "--mythes", "/nonexistent/x.dat"});
