@@ -39,69 +39,30 @@ using namespace kelvanor;
 
 namespace {
 
-// The processor time of this process: on a shared machine it says more than the wall clock.
-double CpuNow() {
-  return double(std::clock()) / CLOCKS_PER_SEC;
-}
-
-double StatusMb(const char *key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
-  return 0;
-}
-
 // A counting run over the corpus with the given co-occurrence unit.
 void Count(app::Session &session, const bench::Corpus &corpus, const fs::path &data,
            const fs::path &work, int occurrence) {
-  app::Options options;
-  session.ProgramFolder = work.string() + "/";
-  session.TempFolder = session.ProgramFolder;
-  session.DataFile = corpus.Path;
-  session.Table = xbase::Table::Open(corpus.Path, xbase::OpenMode::Shared, true);
-  session.CurrentOrder = xbase::IndexOrder::Build(*session.Table, "MAIN", "RECNO()", "");
-  session.TextVariables = {"TEXT"};
-  for (const char *name : {"STOPWORDS.EXC", "WORDNET.CAT"})
-    fs::copy_file(data / "dictionaries" / name, work / name, fs::copy_options::overwrite_existing);
-  options.ExclusionActive = true;
-  options.ExclusionL = (work / "STOPWORDS.EXC").string();
-  options.SubstitutionActive = true;
-  options.ChangeL = (work / "WORDNET.CAT").string();
-  options.IncludeLevel = 2;
-  options.Overlap = true;
-  options.MinStat = 1;
-  options.ForceInclude = true;  // every counted word is an item: enough to choose 5,000 from
+  bench::OpenCorpus(session, corpus, work);
+  // Every counted word is an item: enough to choose 5,000 from.
+  app::Options options = bench::CorpusCountOptions(data, work);
   options.OccIndicator = occurrence;
   options.WindowWord = 5;
   app::UserInterface ui;
   engine::CountWords(session, options, ui);
 }
 
-// The `count` included items found in most records (the threshold that leaves that many).
-std::vector<std::string> TopItems(const app::Session &session, std::size_t count) {
-  const core::TS_StringList &included = session.Engine.Dictionary.IncludedWords;
-  std::vector<std::pair<int, std::string>> ranked;
-  for (int i = 0; i < included.Count(); ++i)
-    ranked.emplace_back(-included.GetValue(i, 2), included.Strings(i));
-  std::sort(ranked.begin(), ranked.end());
-  std::vector<std::string> items;
-  for (std::size_t i = 0; i < ranked.size() && i < count; ++i) items.push_back(ranked[i].second);
-  return items;
-}
-
 double RowPass(const app::Session &session, const std::vector<std::string> &items,
                cluster::PairCounter &counter) {
-  const double start = CpuNow();
+  const double start = bench::ProcessSeconds();
   cluster::CountPairs(session.Engine.RecordRows, items, counter, {});
-  return CpuNow() - start;
+  return bench::ProcessSeconds() - start;
 }
 
 // Clustering, leaf order and the four files; returns seconds.
 double ClusterAndWrite(std::vector<double> values, const std::vector<std::string> &items,
                        bool distance, const fs::path &work) {
   const int n = static_cast<int>(items.size());
-  const double start = CpuNow();
+  const double start = bench::ProcessSeconds();
   const std::vector<cluster::Merge> merges = cluster::Agglomerate(values, n, distance);
   const std::vector<int> leaves = cluster::LeafOrder(n, merges);
   std::vector<std::string> lines{std::to_string(n)};
@@ -113,7 +74,7 @@ double ClusterAndWrite(std::vector<double> values, const std::vector<std::string
   cluster::WriteLines((work / "KELVANOR.CL1").string(), trees.Tree1);
   cluster::WriteLines((work / "KELVANOR.CL2").string(), trees.Tree2);
   cluster::WriteLines((work / "KELVANOR.CL3").string(), trees.Merges);
-  return CpuNow() - start;
+  return bench::ProcessSeconds() - start;
 }
 
 std::vector<double> TiedRandom(int n) {
@@ -135,11 +96,7 @@ std::vector<std::string> Names(int n) {
 
 // The machine's load, printed beside the figures (the machine is shared).
 std::string Load() {
-  double load[3] = {0, 0, 0};
-  if (getloadavg(load, 3) != 3) return "load average unknown";
-  char text[64];
-  std::snprintf(text, sizeof text, "load average %.2f %.2f %.2f", load[0], load[1], load[2]);
-  return text;
+  return "load average " + bench::LoadAverage();
 }
 
 // (f): the chart file of a large chart, written and read back: processor time (the figure) and
@@ -161,13 +118,13 @@ void ChartFileFigure(const fs::path &work) {
   }
   const std::string path = (work / "bench.KLX").string();
   const auto clock = std::chrono::steady_clock::now();
-  const double start = CpuNow();
+  const double start = bench::ProcessSeconds();
   kelvanor::cluster::WriteChartFile(path, chart);
-  const double written = CpuNow();
+  const double written = bench::ProcessSeconds();
   const double writtenWall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - clock).count();
   const bool same = kelvanor::cluster::ReadChartFile(path).Series.size() == 100;
-  const double read = CpuNow();
+  const double read = bench::ProcessSeconds();
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - clock).count();
   std::printf(
@@ -186,8 +143,7 @@ int main(int argc, char **argv) {
     return 0;
   }
   const uint64_t megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100;
-  const fs::path folder =
-      argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "kelvanor-counting-bench";
+  const fs::path folder = bench::CorpusFolder(argc > 2 ? argv[2] : nullptr);
   const fs::path data = FindBenchData(argc > 3 ? argv[3] : nullptr);
   const bench::Corpus corpus = bench::MakeCorpus(data, folder, megabytes * 1000000);
   const fs::path work = folder / "cluster-work";
@@ -203,7 +159,7 @@ int main(int argc, char **argv) {
     app::Session session;
     Count(session, corpus, data, work, 0);
     const std::size_t rows = std::size_t(session.Engine.RecordRows.Count());
-    const std::vector<std::string> items = TopItems(session, 2000);
+    const std::vector<std::string> items = bench::TopItems(session, 2000);
     cluster::PairCounter counter(int(items.size()), cluster::SimilarityCoefficient::Jaccard, 0);
     const double seconds = RowPass(session, items, counter);
     std::printf(
@@ -212,7 +168,7 @@ int main(int argc, char **argv) {
         items.size(), rows, seconds, double(rows) / seconds / 1e6);
 
     // (b) Coefficients, "CROSS.DAT" and "DATA.MAP" for these items.
-    double start = CpuNow();
+    double start = bench::ProcessSeconds();
     std::vector<double> values =
         cluster::Coefficients(counter, cluster::SimilarityCoefficient::Jaccard);
     core::WriteFileReplacing((work / "CROSS.DAT").string(),
@@ -221,7 +177,7 @@ int main(int argc, char **argv) {
         (work / "DATA.MAP").string(),
         cluster::MapFileText(items, values, cluster::SimilarityCoefficient::Jaccard));
     std::printf("(b) coefficients + CROSS.DAT + DATA.MAP, n = %zu: %.2f s (target 0.5)\n",
-                items.size(), CpuNow() - start);
+                items.size(), bench::ProcessSeconds() - start);
 
     // (c) Clustering and files, n = 2,000, corpus matrix; the literal scan for comparison.
     const double fast = ClusterAndWrite(values, items, false, work);
@@ -229,22 +185,22 @@ int main(int argc, char **argv) {
         "(c) agglomeration + leaf order + 4 files, n = %zu, corpus Jaccard: %.2f s "
         "(target 0.5)\n",
         items.size(), fast);
-    start = CpuNow();
+    start = bench::ProcessSeconds();
     cluster::Agglomerate(values, int(items.size()), false);
-    const double search = CpuNow() - start;
-    start = CpuNow();
+    const double search = bench::ProcessSeconds() - start;
+    start = bench::ProcessSeconds();
     cluster::AgglomerateByScan(values, int(items.size()), false);
-    const double literal = CpuNow() - start;
+    const double literal = bench::ProcessSeconds() - start;
     std::printf("    agglomeration alone %.2f s; literal scan %.2f s: %.0f x slower\n", search,
                 literal, literal / search);
-    items5000 = TopItems(session, 5000);
+    items5000 = bench::TopItems(session, 5000);
   }
   {
     // (a') The row pass, "Window of n words", n = 5.
     app::Session session;
     Count(session, corpus, data, work, 4);
     const std::size_t rows = std::size_t(session.Engine.RecordRows.Count());
-    const std::vector<std::string> items = TopItems(session, 2000);
+    const std::vector<std::string> items = bench::TopItems(session, 2000);
     cluster::PairCounter counter(int(items.size()), cluster::SimilarityCoefficient::Jaccard, 4);
     const double seconds = RowPass(session, items, counter);
     std::printf(
@@ -256,9 +212,9 @@ int main(int argc, char **argv) {
     // (d) n = 5,000 from the corpus, with the peak memory above the counting run's.
     app::Session session;
     Count(session, corpus, data, work, 0);
-    const double counted = StatusMb("VmHWM:");
+    const double counted = bench::StatusMb("VmHWM");
     const int n = int(items5000.size());
-    const double start = CpuNow();
+    const double start = bench::ProcessSeconds();
     cluster::PairCounter counter(n, cluster::SimilarityCoefficient::Jaccard, 0);
     cluster::CountPairs(session.Engine.RecordRows, items5000, counter, {});
     std::vector<double> values =
@@ -268,7 +224,7 @@ int main(int argc, char **argv) {
     core::WriteFileReplacing(
         (work / "DATA.MAP").string(),
         cluster::MapFileText(items5000, values, cluster::SimilarityCoefficient::Jaccard));
-    const double stage1 = CpuNow() - start;
+    const double stage1 = bench::ProcessSeconds() - start;
     const double clustering = ClusterAndWrite(std::move(values), items5000, false, work);
     std::printf(
         "(d) n = %d, corpus: row pass + coefficients + 2 files %.2f s; agglomeration + "
@@ -277,7 +233,7 @@ int main(int argc, char **argv) {
     std::printf(
         "    peak memory %.0f MB after the counting run, %.0f MB in all: %.0f MB above "
         "(target 600)\n",
-        counted, StatusMb("VmHWM:"), StatusMb("VmHWM:") - counted);
+        counted, bench::StatusMb("VmHWM"), bench::StatusMb("VmHWM") - counted);
   }
   for (const int n : {2000, 5000}) {
     const double seconds = ClusterAndWrite(TiedRandom(n), Names(n), false, work);

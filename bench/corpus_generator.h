@@ -3,14 +3,20 @@
 // Builds the benchmark corpus: the memo texts of the fixture corpora (fortunes and Austen, records
 // not deleted) replicated in turn into a FoxPro table "CORPUS.DBF" (TEXT memo, SOURCE N(1): 1
 // fortunes, 2 Austen) until the memo text reaches the wanted size. An existing corpus of the
-// same size is reused.
+// same size is reused. OpenTable and OpenCorpus set a session on a table as the benchmarks use
+// it; CorpusCountOptions are the counting options the corpus benchmarks share, and TopItems
+// chooses items from the run.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/options.h"
+#include "app/session.h"
+#include "xbase/index_order.h"
 #include "xbase/table.h"
 
 namespace kelvanor::bench {
@@ -79,6 +85,57 @@ inline Corpus MakeCorpus(const std::filesystem::path &testData, const std::files
     std::fclose(out);
   }
   return corpus;
+}
+
+// The session on the table at `path` (the one it had closed first), every record in record
+// order, TEXT the text variable.
+inline void OpenTable(app::Session &session, const std::string &path, xbase::OpenMode mode,
+                      bool readOnly) {
+  session.Table.reset();
+  session.DataFile = path;
+  session.Table = xbase::Table::Open(path, mode, readOnly);
+  session.CurrentOrder = xbase::IndexOrder::Build(*session.Table, "MAIN", "RECNO()", "");
+  session.TextVariables = {"TEXT"};
+}
+
+// The session on the corpus, read-only and shared; the program's and temporary files in `work`.
+inline void OpenCorpus(app::Session &session, const Corpus &corpus,
+                       const std::filesystem::path &work) {
+  session.ProgramFolder = work.string() + "/";
+  session.TempFolder = session.ProgramFolder;
+  OpenTable(session, corpus.Path, xbase::OpenMode::Shared, true);
+}
+
+// STOPWORDS.EXC excluded and WORDNET.CAT's substitutions at level 2 (both copied from the test
+// data into `work`), overlapping, every counted word with a frequency of 1 or more an item.
+inline app::Options CorpusCountOptions(const std::filesystem::path &data,
+                                       const std::filesystem::path &work) {
+  namespace fs = std::filesystem;
+  for (const char *name : {"STOPWORDS.EXC", "WORDNET.CAT"})
+    fs::copy_file(data / "dictionaries" / name, work / name, fs::copy_options::overwrite_existing);
+  app::Options options;
+  options.ExclusionActive = true;
+  options.ExclusionL = (work / "STOPWORDS.EXC").string();
+  options.SubstitutionActive = true;
+  options.ChangeL = (work / "WORDNET.CAT").string();
+  options.IncludeLevel = 2;
+  options.Overlap = true;
+  options.MinStat = 1;
+  options.ForceInclude = true;
+  return options;
+}
+
+// The `count` included items found in most records (the threshold that leaves that many), after
+// a counting run.
+inline std::vector<std::string> TopItems(const app::Session &session, std::size_t count) {
+  const core::TS_StringList &included = session.Engine.Dictionary.IncludedWords;
+  std::vector<std::pair<int, std::string>> ranked;
+  for (int i = 0; i < included.Count(); ++i)
+    ranked.emplace_back(-included.GetValue(i, 2), included.Strings(i));
+  std::sort(ranked.begin(), ranked.end());
+  std::vector<std::string> items;
+  for (std::size_t i = 0; i < ranked.size() && i < count; ++i) items.push_back(ranked[i].second);
+  return items;
 }
 
 }  // namespace kelvanor::bench

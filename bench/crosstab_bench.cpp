@@ -41,33 +41,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// The process's resident and peak resident memory (bytes) from /proc/self/status.
-double StatusBytes(const char *key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(key) + ":";
-  while (std::getline(status, line))
-    if (line.rfind(prefix, 0) == 0)
-      return std::strtod(line.c_str() + prefix.size(), nullptr) * 1024;
-  return 0;
-}
 // Sets the peak back to the current resident size (Linux: "5" to clear_refs).
 bool ResetPeak() {
   std::ofstream refs("/proc/self/clear_refs");
   refs << "5";
   refs.flush();
   return bool(refs);
-}
-
-std::string LoadAverage() {
-  std::ifstream loadavg("/proc/loadavg");
-  std::string load;
-  std::getline(loadavg, load);
-  return load.substr(0, load.find(' ', load.find(' ', load.find(' ') + 1) + 1));
 }
 
 double MatrixBytes(const core::RealMatrix &m) {
@@ -78,9 +57,9 @@ double MatrixBytes(const core::RealMatrix &m) {
 // size during the build less its resident size before it.
 struct PeakProbe {
   bool Works = ResetPeak();
-  double Before = StatusBytes("VmRSS");
+  double Before = bench::StatusKb("VmRSS") * 1024;
   double AddedBesides(const core::RealMatrix &counts) const {
-    return StatusBytes("VmHWM") - Before - MatrixBytes(counts);
+    return bench::StatusKb("VmHWM") * 1024 - Before - MatrixBytes(counts);
   }
 };
 
@@ -90,7 +69,7 @@ double Build(app::Session &session, app::Options &options, int crossWith, int ke
   options.Kelvanor = kelvanor;
   const auto start = std::chrono::steady_clock::now();
   const stats::BuildOutcome outcome = stats::BuildCrosstab(session, options, ui);
-  const double seconds = Seconds(start);
+  const double seconds = bench::SecondsSince(start);
   if (outcome != stats::BuildOutcome::Built) std::printf("  (build did not complete)\n");
   return seconds;
 }
@@ -121,21 +100,16 @@ void WriteDiskRows(app::Session &session, const fs::path &folder, uint32_t recor
 // every word included, then the crosstab by SOURCE and "<cases number>"'s size check.
 void CorpusRun(uint64_t megabytes) {
   const fs::path data = FindBenchData(nullptr);
-  const fs::path folder = fs::temp_directory_path() / "kelvanor-counting-bench";
+  const fs::path folder = bench::CorpusFolder(nullptr);
   auto start = std::chrono::steady_clock::now();
   const bench::Corpus corpus = bench::MakeCorpus(data, folder, megabytes * 1000000);
   std::printf("Corpus: %u records, %.1f MB of memo text (ready in %.1f s)\n", corpus.Records,
-              double(corpus.TextBytes) / 1e6, Seconds(start));
+              double(corpus.TextBytes) / 1e6, bench::SecondsSince(start));
   const fs::path work = folder / "crosstab-work";
   fs::create_directories(work);
   app::Session session;
   app::Options options;
-  session.ProgramFolder = work.string() + "/";
-  session.TempFolder = session.ProgramFolder;
-  session.DataFile = corpus.Path;
-  session.Table = xbase::Table::Open(corpus.Path, xbase::OpenMode::Shared, true);
-  session.CurrentOrder = xbase::IndexOrder::Build(*session.Table, "MAIN", "RECNO()", "");
-  session.TextVariables = {"TEXT"};
+  bench::OpenCorpus(session, corpus, work);
   session.CrossVariables = {"SOURCE"};
   session.CrossWithItems = {"<other words>", "<cases number>", "SOURCE"};
   session.VariableInfoList = {app::ReadVariableInfo(corpus.Path, "TEXT"),
@@ -145,7 +119,7 @@ void CorpusRun(uint64_t megabytes) {
   app::UserInterface ui;
   start = std::chrono::steady_clock::now();
   const engine::RunOutcome outcome = engine::CountWords(session, options, ui);
-  const double counted = Seconds(start);
+  const double counted = bench::SecondsSince(start);
   const double rows = double(session.Engine.RecordRows.Count());
   std::printf(
       "Counting run: %.1f s (outcome %d; %d cases, %d included items, %.0f per-record rows)\n",
@@ -163,26 +137,21 @@ void CorpusRun(uint64_t megabytes) {
 }  // namespace
 
 int main() {
-  const char *given = std::getenv("KELVANOR_BENCH_RECORDS");
-  const uint32_t records =
-      given ? static_cast<uint32_t>(std::strtoul(given, nullptr, 10)) : 1000000;
+  const uint32_t records = bench::RecordsWanted();
   const int items = 3000;
   app::Session session;
-  session.TextVariables = {"TEXT", "NOTE"};
-  session.CrossVariables = {"V20", "V5000"};
-  session.CrossWithItems = {"<other words>", "<cases number>", "V20", "V5000", "<variables>"};
-  session.VariableInfoList.assign(4, app::VariableInfo{});
+  bench::SetCrosstabVariables(session);
   app::Options options;
   // The machine's load, printed beside the figures it bends.
   {
-    std::printf("load average at start: %s; %u cores\n", LoadAverage().c_str(),
+    std::printf("load average at start: %s; %u cores\n", bench::LoadAverage().c_str(),
                 std::thread::hardware_concurrency());
   }
 
   auto start = std::chrono::steady_clock::now();
   const bench::Data data = bench::MakeRows(session, records, items);
   std::printf("Rows made: %u records, %d items, %llu rows (%.1f s)\n", records, items,
-              static_cast<unsigned long long>(data.Rows), Seconds(start));
+              static_cast<unsigned long long>(data.Rows), bench::SecondsSince(start));
   const double perRow = 1e9 / double(data.Rows);
 
   double firstPeak = -1, rebuildPeak = -1;
@@ -191,7 +160,7 @@ int main() {
   if (probe.Works) firstPeak = probe.AddedBesides(session.Crosstab.CrossCounts);
   std::printf(
       "Columns + counting pass, 20 values:     %6.2f s  (%.0f ns a row; target 3 s; load %s)\n", t,
-      t * perRow, LoadAverage().c_str());
+      t * perRow, bench::LoadAverage().c_str());
   const double shownGroups = double(session.Crosstab.Rows.MemoryBytes());
   probe = PeakProbe();
   // (The shown table's CrossCounts is replaced by the new one: it counts as the new one's.)
@@ -199,13 +168,13 @@ int main() {
   if (probe.Works) rebuildPeak = probe.AddedBesides(session.Crosstab.CrossCounts) + shownGroups;
   std::printf(
       "Columns + counting pass, 5,000 values:  %6.2f s  (%.0f ns a row; target 3 s; load %s)\n", t,
-      t * perRow, LoadAverage().c_str());
+      t * perRow, bench::LoadAverage().c_str());
   {
     // The memory the crosstab adds besides CrossCounts, part by part, for the table by V5000.
     const stats::CrosstabState &s = session.Crosstab;
     const double rows = double(data.Rows), cases = double(session.Engine.Cases.Count());
     std::printf("Memory the crosstab adds besides CrossCounts (%.0f rows, %.0f cases; load %s):\n",
-                rows, cases, LoadAverage().c_str());
+                rows, cases, bench::LoadAverage().c_str());
     double total = 0;
     const auto line = [&](const char *name, double bytes, const char *per, double n) {
       total += bytes;
@@ -245,18 +214,18 @@ int main() {
     for (int row = 0; row < 40; ++row)
       for (int column = 0; column < 30; ++column) characters += grid.Text(row, column).size();
     std::printf("Grid widths and first screen (%d x %d): %6.2f s\n", grid.RowCount() - 1,
-                grid.ColumnCount() - 1, Seconds(start));
+                grid.ColumnCount() - 1, bench::SecondsSince(start));
     (void)characters;
   }
   t = Build(session, options, 4, stats::TabulateOccurrence);
   std::printf(
       "<variables>, record occurrence:         %6.2f s  (%.0f ns a row; target 3 s; load %s)\n", t,
-      t * perRow, LoadAverage().c_str());
+      t * perRow, bench::LoadAverage().c_str());
   t = Build(session, options, 0, stats::TabulateFrequency);
   std::printf(
       "<other words>, word frequency:          %6.2f s  (sum of items^2 %.2g; target 10 s; load "
       "%s)\n",
-      t, data.PairWork, LoadAverage().c_str());
+      t, data.PairWork, bench::LoadAverage().c_str());
 
   // The disk working space on the rows of the first tenth of the records, or of as many as
   // KELVANOR_BENCH_DISK_RECORDS says ("all" for every record).
@@ -269,7 +238,7 @@ int main() {
     const fs::path folder = fs::temp_directory_path() / "kelvanor-crosstab-bench";
     start = std::chrono::steady_clock::now();
     WriteDiskRows(session, folder, part);
-    const double written = Seconds(start);
+    const double written = bench::SecondsSince(start);
     app::Session disk;
     disk.TextVariables = session.TextVariables;
     disk.CrossVariables = session.CrossVariables;
@@ -292,7 +261,8 @@ int main() {
     std::printf(
         "Disk working space, %u records (%.0f table rows, %.2f GB): %6.2f s  (%.0f ns a row, "
         "target 400 ns a row, 4 x the memory pass's 100; table written in %.1f s; load %s)\n",
-        part, diskRows, tableBytes / 1e9, t, t * 1e9 / diskRows, written, LoadAverage().c_str());
+        part, diskRows, tableBytes / 1e9, t, t * 1e9 / diskRows, written,
+        bench::LoadAverage().c_str());
     double held = 0;
     for (const stats::ItemRows::MemoryPart &p : disk.Crosstab.Rows.MemoryParts())
       held += double(p.Bytes);
@@ -316,7 +286,8 @@ int main() {
     std::sort(keys.begin(), keys.end(), [](const std::string &a, const std::string &b) {
       return core::CompareText(a, b) < 0;
     });
-    std::printf("Comparison: %d rows sorted by key text:  %6.2f s\n", n, Seconds(start));
+    std::printf("Comparison: %d rows sorted by key text:  %6.2f s\n", n,
+                bench::SecondsSince(start));
   }
   session.Engine.ReleaseCounts();
   session.Crosstab = {};

@@ -3,10 +3,11 @@
 // Per-record rows and cases at realistic sizes, made directly in memory as a counting run would
 // leave them: `records` records, `items` items with Zipf-like use, 20 distinct items a record with
 // 1 or 2 rows each over two text variables, and crosstab variables with 20 and with 5,000 values.
-// Shared by the crosstab and row statistics benchmarks.
+// Shared by the crosstab, crosstab page and row statistics benchmarks.
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +23,21 @@ struct Data {
 
 // Fills the session as a counting run would leave it: cases, rows in reading order (each record's
 // rows in item order), IncludedWords with the items' counts.
+// How many records to make: KELVANOR_BENCH_RECORDS, else 1,000,000.
+inline uint32_t RecordsWanted() {
+  const char *given = std::getenv("KELVANOR_BENCH_RECORDS");
+  return given ? static_cast<uint32_t>(std::strtoul(given, nullptr, 10)) : 1000000;
+}
+
+// The session's variables for those rows: text variables TEXT and NOTE, crosstab variables V20
+// and V5000, and every kind of column to cross with.
+inline void SetCrosstabVariables(app::Session &session) {
+  session.TextVariables = {"TEXT", "NOTE"};
+  session.CrossVariables = {"V20", "V5000"};
+  session.CrossWithItems = {"<other words>", "<cases number>", "V20", "V5000", "<variables>"};
+  session.VariableInfoList.assign(4, app::VariableInfo{});
+}
+
 inline Data MakeRows(app::Session &session, uint32_t records, int items) {
   engine::EngineLists &lists = session.Engine;
   std::mt19937_64 random(12345);

@@ -21,6 +21,7 @@
 
 #include "app/session.h"
 #include "app/user_interface.h"
+#include "bench_data.h"
 #include "crosstab_bench_data.h"
 #include "dict/dictionary_editor.h"
 #include "stats/crosstab_rules.h"
@@ -35,34 +36,17 @@ double Seconds(std::chrono::steady_clock::time_point from,
   return std::chrono::duration<double>(to - from).count();
 }
 
-// The processor time of the process (all its threads), in seconds.
-double ProcessorSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-std::string LoadAverage() {
-  std::ifstream loadavg("/proc/loadavg");
-  std::string load;
-  std::getline(loadavg, load);
-  return load.substr(0, load.find(' ', load.find(' ', load.find(' ') + 1) + 1));
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  bench::UseOffscreenPlatform();
   QApplication application(argc, argv);
   const uint32_t records =
       argc > 1 ? static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 100000;
   const char *picture = argc > 2 ? argv[2] : nullptr;
 
   app::Session session;
-  session.TextVariables = {"TEXT", "NOTE"};
-  session.CrossVariables = {"V20", "V5000"};
-  session.CrossWithItems = {"<other words>", "<cases number>", "V20", "V5000", "<variables>"};
-  session.VariableInfoList.assign(4, app::VariableInfo{});
+  bench::SetCrosstabVariables(session);
   app::Options options;
   options.CrossWith = 3;
   auto clock = std::chrono::steady_clock::now;
@@ -89,12 +73,12 @@ int main(int argc, char **argv) {
   QApplication::processEvents();
   const QPixmap screen = page.grab();
   const auto painted = clock();
-  const double processor = ProcessorSeconds() - processorAtEnd;
+  const double processor = bench::ProcessSeconds() - processorAtEnd;
   if (outcome != stats::BuildOutcome::Built) std::printf("  (build did not complete)\n");
 
   const stats::CrosstabState &state = session.Crosstab;
   std::printf("Crosstab page opened on a %zu x %zu table (load %s):\n", state.RowOrder.size(),
-              state.ColumnOrder.size(), LoadAverage().c_str());
+              state.ColumnOrder.size(), bench::LoadAverage().c_str());
   std::printf("  build (columns + counting pass):            %6.2f s\n",
               Seconds(buildStart, buildEnd));
   std::printf("  build's end -> model and column widths set: %6.3f s\n", Seconds(buildEnd, drawn));

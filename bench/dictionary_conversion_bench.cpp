@@ -26,12 +26,6 @@ using namespace kelvanor;
 
 namespace {
 
-double ThreadSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
 struct Figure {
   double Cpu = 1e9;
   double Wall = 1e9;
@@ -41,22 +35,15 @@ struct Figure {
 Figure Time(const std::string &in, const std::string &out) {
   Figure best;
   for (int run = 0; run < 3; ++run) {
-    const double cpu = ThreadSeconds();
+    const double cpu = bench::ThreadSeconds();
     const auto wall = std::chrono::steady_clock::now();
     const dict::ConversionOutcome outcome = dict::ConvertDictionaryFile(in, out, false);
-    best.Cpu = std::min(best.Cpu, ThreadSeconds() - cpu);
+    best.Cpu = std::min(best.Cpu, bench::ThreadSeconds() - cpu);
     best.Wall = std::min(
         best.Wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
     best.Ok = best.Ok && outcome.Written && outcome.Log.Messages.empty();
   }
   return best;
-}
-
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one;
-  in >> one;
-  return one.empty() ? "?" : one;
 }
 
 }  // namespace
@@ -69,7 +56,8 @@ int main(int argc, char **argv) {
     std::perror("mkdtemp");
     return 1;
   }
-  std::printf("WORDNET.CAT, 178503 entries; load average %s; best of 3\n", LoadAverage().c_str());
+  std::printf("WORDNET.CAT, 178503 entries; load average %s; best of 3\n",
+              bench::LoadAverage(1).c_str());
   std::printf("%-18s %10s %10s\n", "conversion", "cpu s", "elapsed s");
   bool ok = true;
   int status = 0;

@@ -36,21 +36,13 @@ double Ms(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double RssMb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-  return 0;
-}
-
 void Settle() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
 void Report(const char *step, double ms, double target) {
   std::printf("  %-44s %9.1f ms  (target <= %4.0f ms: %s)  RSS %7.1f MB\n", step, ms, target,
-              ms <= target ? "ok" : "OVER", RssMb());
+              ms <= target ? "ok" : "OVER", bench::StatusMb("VmRSS"));
 }
 
 // A copy of the fortune table with an option file naming the dictionary, in a fresh folder.
@@ -153,12 +145,12 @@ void RunPage(const fs::path &data, const std::string &dictionary, double bigTarg
 
 // The outline alone, then the two viewers over it: what the viewers add.
 void Memory(const fs::path &data) {
-  const double before = RssMb();
+  const double before = bench::StatusMb("VmRSS");
   auto outline = std::make_unique<dict::Outline>();
   outline->LoadFromFile((data / "dictionaries/WORDNET.CAT").string());
   dict::Outline exclusion;
   exclusion.LoadFromFile((data / "dictionaries/STOPWORDS.EXC").string());
-  const double withOutline = RssMb();
+  const double withOutline = bench::StatusMb("VmRSS");
 
   QTreeView inclusionView, exclusionView;
   dict::ui::OutlineModel inclusionModel(*outline, true), exclusionModel(exclusion, false);
@@ -174,7 +166,7 @@ void Memory(const fs::path &data) {
   Settle();
   inclusionView.scrollToBottom();
   Settle();
-  const double withViews = RssMb();
+  const double withViews = bench::StatusMb("VmRSS");
   const double model = withOutline - before;
   const double views = withViews - withOutline;
   std::printf(
@@ -186,7 +178,7 @@ void Memory(const fs::path &data) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  bench::UseOffscreenPlatform();
   QApplication app(argc, argv);
   const fs::path data = FindBenchData(argc > 1 ? argv[1] : nullptr);
   std::printf("Dictionaries page (offscreen)\n");

@@ -39,24 +39,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The processor time of this thread: on a loaded machine it shows what the code costs apart from
-// the time spent waiting for a processor.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 void Open(app::Session &session, const std::string &path, bool readOnly) {
-  session.Table.reset();
-  session.DataFile = path;
-  session.Table = xbase::Table::Open(path, xbase::OpenMode::Exclusive, readOnly);
-  session.CurrentOrder = xbase::IndexOrder::Build(*session.Table, "MAIN", "RECNO()", "");
-  session.TextVariables = {"TEXT"};
+  bench::OpenTable(session, path, xbase::OpenMode::Exclusive, readOnly);
 }
 
 void Highlighting(const bench::Corpus &corpus, const fs::path &data, const fs::path &work) {
@@ -77,14 +61,14 @@ void Highlighting(const bench::Corpus &corpus, const fs::path &data, const fs::p
   // The run fills the words coded through patterns, which the keyword list takes in.
   engine::CountWords(session, options, ui);
   auto start = Clock::now();
-  const double buildCpu = ThreadSeconds();
+  const double buildCpu = bench::ThreadSeconds();
   const output::KeywordList list =
       output::HighlightWords(session, "", (work / "CORPUS.OPT").string());
-  const double build = Seconds(start);
+  const double build = bench::SecondsSince(start);
   std::printf(
       "(a) keyword list \"<all categories>\": %zu keywords in %.2f s, processor %.2f s (target "
       "<= 0.5 s)\n",
-      list.Size(), build, ThreadSeconds() - buildCpu);
+      list.Size(), build, bench::ThreadSeconds() - buildCpu);
   double seconds = 0, processor = 0;
   uint64_t bytes = 0, spans = 0;
   // A digest of every span (record, place, length, colours), to show that a faster matcher
@@ -95,10 +79,10 @@ void Highlighting(const bench::Corpus &corpus, const fs::path &data, const fs::p
     session.Table->GoTo(r);
     const std::string text = output::ShownText(session.Table->FieldText(0));
     start = Clock::now();
-    const double cpu = ThreadSeconds();
+    const double cpu = bench::ThreadSeconds();
     const std::vector<output::HighlightSpan> found = list.Spans(text);
-    processor += ThreadSeconds() - cpu;
-    seconds += Seconds(start);
+    processor += bench::ThreadSeconds() - cpu;
+    seconds += bench::SecondsSince(start);
     spans += found.size();
     for (const output::HighlightSpan &span : found) {
       mix(r);
@@ -128,7 +112,7 @@ void Finding(const bench::Corpus &corpus) {
     search.MatchCase = matchCase;
     const auto start = Clock::now();
     const bool found = search.FindNext();
-    const double seconds = Seconds(start);
+    const double seconds = bench::SecondsSince(start);
     std::printf("(b) Find, %s: %.1f MB/s (%.1f s, found %d; target >= %d)\n",
                 matchCase ? "matching case" : "ignoring case",
                 double(corpus.TextBytes) / 1e6 / seconds, seconds, found, matchCase ? 200 : 100);
@@ -173,7 +157,7 @@ void Replacing(const bench::Corpus &corpus, const fs::path &work) {
   const auto start = Clock::now();
   const output::ReplaceAllResult result =
       output::ReplaceInRecords(session, 0, 1, word, word + "s", true);
-  const double seconds = Seconds(start);
+  const double seconds = bench::SecondsSince(start);
   const uint64_t growth = fs::file_size(work / "REPLACE.FPT") - before;
   std::printf(
       "(c) Replace all \"%s\" (%llu records, %.0f %%): %.1f MB/s (%.1f s, %ld "
@@ -216,7 +200,7 @@ void Spelling(const fs::path &data, const fs::path &work) {
   app::UserInterface ui;
   const auto start = Clock::now();
   const output::SpellListResult list = output::SpellCheckRecords(session, field, speller, ui);
-  const double seconds = Seconds(start);
+  const double seconds = bench::SecondsSince(start);
   std::printf(
       "(d) spelling list of the fortunes: %.1f MB/s (%.2f s, %zu unknown occurrences; "
       "target >= 5); %llu Hunspell calls for %zu distinct words\n",
@@ -228,13 +212,13 @@ void Spelling(const fs::path &data, const fs::path &work) {
 
 int main(int argc, char **argv) {
   const uint64_t megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100;
-  const fs::path folder =
-      argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "kelvanor-counting-bench";
+  const fs::path folder = bench::CorpusFolder(argc > 2 ? argv[2] : nullptr);
   const fs::path data = FindBenchData(argc > 3 ? argv[3] : nullptr);
   auto start = Clock::now();
   const bench::Corpus corpus = bench::MakeCorpus(data, folder, megabytes * 1000000);
   std::printf("Corpus %s: %u records, %.1f MB of memo text (ready in %.1f s)\n",
-              corpus.Path.c_str(), corpus.Records, double(corpus.TextBytes) / 1e6, Seconds(start));
+              corpus.Path.c_str(), corpus.Records, double(corpus.TextBytes) / 1e6,
+              bench::SecondsSince(start));
   const fs::path work = folder / "editor";
   fs::create_directories(work);
   Highlighting(corpus, data, work);

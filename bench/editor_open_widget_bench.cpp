@@ -27,6 +27,7 @@
 #include "app/ui/dictionary_state.h"
 #include "app/ui/qt_user_interface.h"
 #include "bench_data.h"
+#include "corpus_generator.h"
 #include "engine/counting_run.h"
 #include "output/ui/text_editor_window.h"
 #include "xbase/index_order.h"
@@ -38,23 +39,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double ProcessSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one;
-  in >> one;
-  return one.empty() ? "?" : one;
-}
-
 // Counts the paints of a widget.
 class PaintCounter : public QObject {
  public:
@@ -65,18 +49,10 @@ class PaintCounter : public QObject {
   }
 };
 
-void Open(app::Session &session, const std::string &path) {
-  session.Table.reset();
-  session.DataFile = path;
-  session.Table = xbase::Table::Open(path, xbase::OpenMode::Exclusive);
-  session.CurrentOrder = xbase::IndexOrder::Build(*session.Table, "MAIN", "RECNO()", "");
-  session.TextVariables = {"TEXT"};
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  bench::UseOffscreenPlatform();
   QApplication app(argc, argv);
   const double megabytes = argc > 1 ? std::atof(argv[1]) : 10;
   const fs::path data = FindBenchData(argc > 2 ? argv[2] : nullptr);
@@ -100,7 +76,8 @@ int main(int argc, char **argv) {
   options.CustomColors = true;  // "<all categories>"
   options.ShowRecord = true;
   app::ui::QtUserInterface ui;
-  Open(session, (data / "fortunes/FORTUNE.DBF").string());
+  bench::OpenTable(session, (data / "fortunes/FORTUNE.DBF").string(), xbase::OpenMode::Exclusive,
+                   false);
   std::string fortunes;
   for (uint32_t r = 1; r <= session.Table->RecordCount(); ++r) {
     session.Table->GoTo(r);
@@ -122,13 +99,13 @@ int main(int argc, char **argv) {
     table->SetMemo(1, memo);
     table->Post();
   }
-  Open(session, path);
+  bench::OpenTable(session, path, xbase::OpenMode::Exclusive, false);
   std::size_t lines = 1;
   for (char c : memo) lines += c == '\n';
 
   app::ui::DictionaryState dictionaries(session.Engine.Outlines, ui, {});
   const auto start = Clock::now();
-  const double cpu = ProcessSeconds();
+  const double cpu = bench::ProcessSeconds();
   output::ui::TFieldEditor editor(
       output::ui::FieldEditorContext{session, options, ui, dictionaries.Editor, nullptr, {}}, {});
   editor.resize(900, 600);
@@ -137,11 +114,11 @@ int main(int argc, char **argv) {
   editor.show();
   while (painted.Paints == 0) QApplication::processEvents(QEventLoop::AllEvents, 50);
   QApplication::processEvents();
-  const double openWall = Seconds(start), openCpu = ProcessSeconds() - cpu;
+  const double openWall = bench::SecondsSince(start), openCpu = bench::ProcessSeconds() - cpu;
   std::printf(
       "Text editor on one memo of %.1f MB (%zu lines), WORDNET.CAT level 2, "
       "\"<all categories>\" (load average %s)\n",
-      double(memo.size()) / 1e6, lines, LoadAverage().c_str());
+      double(memo.size()) / 1e6, lines, bench::LoadAverage(1).c_str());
   std::printf("  opened to the first painted screen: %.2f s (processor %.2f s; target <= 2 s)\n",
               openWall, openCpu);
 
@@ -161,13 +138,13 @@ int main(int argc, char **argv) {
     QApplication::sendEvent(editor.Fmemo, &press);
     QApplication::sendEvent(editor.Fmemo, &release);
     while (painted.Paints == before) QApplication::processEvents(QEventLoop::AllEvents, 5);
-    const double took = Seconds(keyStart);
+    const double took = bench::SecondsSince(keyStart);
     total += took;
     worst = std::max(worst, took);
   }
   std::printf("  typing %lld keys in the middle: mean %.1f ms, worst %.1f ms (load average %s)\n",
               static_cast<long long>(keys.size()), 1000 * total / double(keys.size()), 1000 * worst,
-              LoadAverage().c_str());
+              bench::LoadAverage(1).c_str());
   editor.State().Discard();
   editor.hide();
   session.Table.reset();

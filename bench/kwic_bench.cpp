@@ -49,18 +49,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double StatusMb(const char *key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
-  return 0;
-}
-
 // The corpus text again in records of about 2 MB.
 bench::Corpus LargeRecords(const bench::Corpus &small, const fs::path &folder) {
   bench::Corpus big;
@@ -140,7 +128,7 @@ double Search(Setup &s, int mode, const std::string &word, int delimiter) {
   s.Session.Kwic.KwicWindowSize = 5;
   const auto start = Clock::now();
   kwic::RunKwicSearch(s.Session, s.Options, s.Ui, false);
-  return Seconds(start);
+  return bench::SecondsSince(start);
 }
 
 int InChild(const std::function<int()> &job) {
@@ -168,9 +156,9 @@ double ScannerAlone(const bench::Corpus &corpus, double &withReading) {
     engine::TextBuffer buffer(text);
     scanner.ResetState();
     while (!buffer.Empty()) scanner.NextWord(buffer);
-    seconds += Seconds(start);
+    seconds += bench::SecondsSince(start);
   }
-  withReading = Seconds(all);
+  withReading = bench::SecondsSince(all);
   return seconds;
 }
 
@@ -180,8 +168,7 @@ int main(int argc, char **argv) {
   const char *only = std::getenv("KWIC_BENCH_ONLY");
   const auto wanted = [&](char figure) { return only == nullptr || std::strchr(only, figure); };
   const uint64_t megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 100;
-  const fs::path folder =
-      argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "kelvanor-kwic-bench";
+  const fs::path folder = bench::CorpusFolder(argc > 2 ? argv[2] : nullptr, "kelvanor-kwic-bench");
   const fs::path data = FindBenchData(argc > 3 ? argv[3] : nullptr);
   const bench::Corpus corpus = bench::MakeCorpus(data, folder, megabytes * 1000000);
   const bench::Corpus big = LargeRecords(corpus, folder);
@@ -224,7 +211,7 @@ int main(int argc, char **argv) {
       failures += InChild([&] {
         Setup s;
         Open(s, *c, data, work, nullptr, 1);
-        const double before = StatusMb("VmRSS:");
+        const double before = bench::StatusMb("VmRSS");
         const double seconds = Search(s, kwic::ModeUserDefined, "THE", delimiter);
         const kwic::KwicList &list = s.Session.Kwic.List;
         uint64_t kept = 0;
@@ -235,14 +222,14 @@ int main(int argc, char **argv) {
             "list %.1f MB = %.2f x (kept text + 64 B a row)\n",
             delimiter == kwic::DelimiterNone ? "None" : "Window of 5 words",
             c == &corpus ? "small" : "2 MB", seconds, list.Count() / seconds,
-            static_cast<double>(c->TextBytes) / 1e6 / seconds, StatusMb("VmHWM:"), before,
+            static_cast<double>(c->TextBytes) / 1e6 / seconds, bench::StatusMb("VmHWM"), before,
             static_cast<double>(list.MemoryBytes()) / 1e6,
             static_cast<double>(list.MemoryBytes()) / budget);
         if (c == &corpus && delimiter == kwic::DelimiterNone) {
           for (int sort : {0, 2}) {
             const auto start = Clock::now();
             kwic::SortKwicRows(s.Session.Kwic, sort);
-            const double t = Seconds(start);
+            const double t = bench::SecondsSince(start);
             std::printf("(f) sort by %s: %.2f s for %d rows = %.2f s a million rows\n",
                         sort == 0 ? "Record number" : "Keyword & After", t, list.Count(),
                         t * 1e6 / list.Count());
@@ -252,7 +239,7 @@ int main(int argc, char **argv) {
           output::HtmlReportDocument document;
           const auto start = Clock::now();
           kwic::BuildKwicReport(first, document);
-          const double t = Seconds(start);
+          const double t = bench::SecondsSince(start);
           std::printf("(g) report of %d rows into HTML: %.2f s = %.0f rows/s\n", first.Count(), t,
                       first.Count() / t);
         }
@@ -284,7 +271,7 @@ int main(int argc, char **argv) {
       const auto start = Clock::now();
       const std::vector<std::string> items = kwic::KwicWordChoices(session, kwic::ModeNotIncluded);
       std::printf("(g) KwicWordChoices, mode 1, %d counted words: %.2f s (%zu items)\n",
-                  counted.Count(), Seconds(start), items.size());
+                  counted.Count(), bench::SecondsSince(start), items.size());
       return 0;
     });
   return failures;

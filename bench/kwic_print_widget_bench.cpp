@@ -18,13 +18,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench_data.h"
 #include "kwic/ui/kwic_grid.h"
 #include "kwic_bench_list.h"
 #include "output/print_layout.h"
 #include "output/ui/grid_printer.h"
 
 int main(int argc, char **argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  kelvanor::bench::UseOffscreenPlatform();
   QApplication app(argc, argv);
   const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
   const int pages = argc > 2 ? std::atoi(argv[2]) : 100;

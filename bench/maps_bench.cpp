@@ -30,43 +30,17 @@ using namespace kelvanor;
 
 namespace {
 
-double CpuNow() {
-  return double(std::clock()) / CLOCKS_PER_SEC;
-}
-
 void Count(app::Session &session, const bench::Corpus &corpus, const fs::path &data,
            const fs::path &work) {
-  app::Options options;
-  session.ProgramFolder = work.string() + "/";
-  session.TempFolder = session.ProgramFolder;
-  session.DataFile = corpus.Path;
-  session.Table = xbase::Table::Open(corpus.Path, xbase::OpenMode::Shared, true);
-  session.CurrentOrder = xbase::IndexOrder::Build(*session.Table, "MAIN", "RECNO()", "");
-  session.TextVariables = {"TEXT"};
-  for (const char *name : {"STOPWORDS.EXC", "WORDNET.CAT"})
-    fs::copy_file(data / "dictionaries" / name, work / name, fs::copy_options::overwrite_existing);
-  options.ExclusionActive = true;
-  options.ExclusionL = (work / "STOPWORDS.EXC").string();
-  options.SubstitutionActive = true;
-  options.ChangeL = (work / "WORDNET.CAT").string();
-  options.IncludeLevel = 2;
-  options.Overlap = true;
-  options.MinStat = 1;
-  options.ForceInclude = true;
+  bench::OpenCorpus(session, corpus, work);
+  app::Options options = bench::CorpusCountOptions(data, work);
   app::UserInterface ui;
   engine::CountWords(session, options, ui);
 }
 
 // 1 - Jaccard of the `n` items found in most records, as an n x n matrix.
 std::vector<double> CorpusDissimilarities(const app::Session &session, int n) {
-  const core::TS_StringList &included = session.Engine.Dictionary.IncludedWords;
-  std::vector<std::pair<int, std::string>> ranked;
-  for (int i = 0; i < included.Count(); ++i)
-    ranked.emplace_back(-included.GetValue(i, 2), included.Strings(i));
-  std::sort(ranked.begin(), ranked.end());
-  std::vector<std::string> items;
-  for (int i = 0; i < n && i < int(ranked.size()); ++i)
-    items.push_back(ranked[std::size_t(i)].second);
+  const std::vector<std::string> items = bench::TopItems(session, std::size_t(n));
   const int m = int(items.size());
   cluster::PairCounter counter(m, cluster::SimilarityCoefficient::Jaccard, 0);
   cluster::CountPairs(session.Engine.RecordRows, items, counter, {});
@@ -103,13 +77,13 @@ void TimeMap(const char *what, const std::vector<double> &D, int n, double targe
   state.Maps.N = n;
   state.Maps.D = D;
   state.Maps.Texts.assign(std::size_t(n), "ITEM");
-  const double start = CpuNow();
+  const double start = bench::ProcessSeconds();
   std::vector<double> x;
   cluster::ClassicalScaling(D, n, 2, x);
-  const double classical = CpuNow() - start;
+  const double classical = bench::ProcessSeconds() - start;
   cluster::ScalingOptions options;
   cluster::ComputeMap(state, 2, options, {});
-  const double total = CpuNow() - start - classical;
+  const double total = bench::ProcessSeconds() - start - classical;
   const int iterations = state.Maps.Figures2D.Iterations;
   std::printf(
       "%s, n = %d: classical start %.3f s; whole 2-D map %.3f s (target %.1f), "
@@ -122,8 +96,7 @@ void TimeMap(const char *what, const std::vector<double> &D, int n, double targe
 
 int main(int argc, char **argv) {
   const uint64_t megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 20;
-  const fs::path folder =
-      argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "kelvanor-maps-bench";
+  const fs::path folder = bench::CorpusFolder(argc > 2 ? argv[2] : nullptr, "kelvanor-maps-bench");
   const fs::path data = FindBenchData(argc > 3 ? argv[3] : nullptr);
   const bench::Corpus corpus = bench::MakeCorpus(data, folder, megabytes * 1000000);
   const fs::path work = folder / "maps-work";
@@ -148,13 +121,13 @@ int main(int argc, char **argv) {
     for (int i = 0; i < n; ++i)
       radius = std::max(radius, std::hypot(state.Maps.X2[std::size_t(2 * i)],
                                            state.Maps.X2[std::size_t(2 * i + 1)]));
-    const double start = CpuNow();
+    const double start = bench::ProcessSeconds();
     cluster::OptimiseRsq(state, 2, radius, {});
     std::printf(
         "RSQ optimiser, five passes, n = %d (2-D): %.3f s (target 1.0), RSQ %.4f -> %.4f, "
         "%lld visits\n",
-        n, CpuNow() - start, state.Maps.Figures2D.Rsq, state.Maps.Figures2D.OptimisedRsq,
-        static_cast<long long>(state.Maps.MoveCounter));
+        n, bench::ProcessSeconds() - start, state.Maps.Figures2D.Rsq,
+        state.Maps.Figures2D.OptimisedRsq, static_cast<long long>(state.Maps.MoveCounter));
   }
 
   {
@@ -164,10 +137,10 @@ int main(int argc, char **argv) {
     for (int j = 0; j < 50; ++j) table.Groups.push_back("G" + std::to_string(j));
     for (int k = 0; k < 5000 * 50; ++k)
       table.Counts.push_back(double(random() % 7 + (k % 50 == 0)));
-    const double start = CpuNow();
+    const double start = bench::ProcessSeconds();
     const cluster::CorrespondenceResult result = cluster::RunCorrespondence(table);
     std::printf("correspondence analysis 5,000 x 50: %.3f s (target 0.2), %d axes\n",
-                CpuNow() - start, result.Axes);
+                bench::ProcessSeconds() - start, result.Axes);
   }
   return 0;
 }

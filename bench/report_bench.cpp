@@ -16,20 +16,13 @@
 #include <fstream>
 #include <string>
 
+#include "bench_data.h"
 #include "kwic/kwic_list.h"
 #include "kwic/kwic_report_section.h"
 #include "kwic_bench_list.h"
 #include "output/report_writer.h"
 
 namespace {
-
-double StatusMb(const char *key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
-  return 0;
-}
 
 class FileLines : public kelvanor::output::LineSink {
  public:
@@ -51,8 +44,8 @@ int main(int argc, char **argv) {
                                        ("kelvanor-report-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "KELVANOR.OUT").string();
-  const double before = StatusMb("VmRSS:");
-  const double peakBefore = StatusMb("VmHWM:");
+  const double before = kelvanor::bench::StatusMb("VmRSS");
+  const double peakBefore = kelvanor::bench::StatusMb("VmHWM");
   const auto start = std::chrono::steady_clock::now();
   const std::clock_t cpuStart = std::clock();
   kelvanor::output::ReportFile file(path);
@@ -64,7 +57,9 @@ int main(int argc, char **argv) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
   const double mb = static_cast<double>(sink.Bytes) / 1e6;
-  const double added = StatusMb("VmHWM:") > peakBefore ? StatusMb("VmHWM:") - before : 0;
+  const double added = kelvanor::bench::StatusMb("VmHWM") > peakBefore
+                           ? kelvanor::bench::StatusMb("VmHWM") - before
+                           : 0;
   std::printf("KWIC section of %d rows (5 crosstab variables), list %.0f MB\n", rows,
               static_cast<double>(list.MemoryBytes()) / 1e6);
   std::printf("  report %.1f MB in %.2f s: %.1f MB/s (target >= 50)\n", mb, seconds, mb / seconds);

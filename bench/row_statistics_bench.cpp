@@ -18,6 +18,7 @@
 
 #include "app/scripted_user_interface.h"
 #include "app/session.h"
+#include "bench_data.h"
 #include "crosstab_bench_data.h"
 #include "stats/agreement.h"
 #include "stats/association.h"
@@ -28,10 +29,6 @@
 using namespace kelvanor;
 
 namespace {
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
 
 void Table(app::Session &session, app::Options &options, int crossWith, int kelvanor) {
   app::ScriptedUserInterface ui;
@@ -54,7 +51,7 @@ Timing Rows(app::Session &session, app::Options &options, int index, bool agreem
   const auto start = std::chrono::steady_clock::now();
   stats::ComputeRowStatistics(session, options, ui);
   Timing timing;
-  timing.Seconds = Seconds(start);
+  timing.Seconds = bench::SecondsSince(start);
   for (const stats::RowStatisticValue &value : session.Crosstab.Statistics)
     timing.Computed += value.State == stats::RowStatisticValue::Computed;
   return timing;
@@ -82,28 +79,18 @@ void PairLoop(const std::vector<double> &x, const std::vector<double> &y, int64_
 }  // namespace
 
 int main() {
-  const char *given = std::getenv("KELVANOR_BENCH_RECORDS");
-  const uint32_t records =
-      given ? static_cast<uint32_t>(std::strtoul(given, nullptr, 10)) : 1000000;
+  const uint32_t records = bench::RecordsWanted();
   const int items = 3000;
-  {
-    std::ifstream loadavg("/proc/loadavg");
-    std::string load;
-    std::getline(loadavg, load);
-    std::printf("load average at start: %s; %u cores\n", load.c_str(),
-                std::thread::hardware_concurrency());
-  }
+  std::printf("load average at start: %s; %u cores\n", bench::LoadAverage(5).c_str(),
+              std::thread::hardware_concurrency());
   app::Session session;
-  session.TextVariables = {"TEXT", "NOTE"};
-  session.CrossVariables = {"V20", "V5000"};
-  session.CrossWithItems = {"<other words>", "<cases number>", "V20", "V5000", "<variables>"};
-  session.VariableInfoList.assign(4, app::VariableInfo{});
+  bench::SetCrosstabVariables(session);
   app::Options options;
   options.RelFreq = true;
   auto start = std::chrono::steady_clock::now();
   const bench::Data data = bench::MakeRows(session, records, items);
   std::printf("Rows made: %u records, %d items, %llu rows (%.1f s)\n", records, items,
-              static_cast<unsigned long long>(data.Rows), Seconds(start));
+              static_cast<unsigned long long>(data.Rows), bench::SecondsSince(start));
 
   std::printf("5,000 values, word frequency (all %d rows):\n", items);
   Table(session, options, 3, stats::TabulateFrequency);
@@ -163,10 +150,10 @@ int main() {
   std::printf("One dense row (%u records, all y distinct):\n", records);
   start = std::chrono::steady_clock::now();
   const stats::StatisticResult tau = stats::Ordinal(stats::StatTauB, columns, dense);
-  Line("Tau-b", {Seconds(start), tau.Statistic ? 1 : 0}, 2, 1);
+  Line("Tau-b", {bench::SecondsSince(start), tau.Statistic ? 1 : 0}, 2, 1);
   start = std::chrono::steady_clock::now();
   const stats::StatisticResult rho = stats::Correlation(stats::StatSpearman, columns, dense);
-  Line("Spearman's rho", {Seconds(start), rho.Statistic ? 1 : 0}, 2, 1);
+  Line("Spearman's rho", {bench::SecondsSince(start), rho.Statistic ? 1 : 0}, 2, 1);
 
   // The comparison: the pair scan on 20,000 records, extrapolated to `records` (pairs grow with
   // the square of the records).
@@ -180,7 +167,7 @@ int main() {
     int64_t c = 0, d = 0;
     start = std::chrono::steady_clock::now();
     PairLoop(x, y, c, d);
-    const double t = Seconds(start);
+    const double t = bench::SecondsSince(start);
     const double scale = (double(records) * (records - 1)) / (double(n) * (n - 1));
     std::printf(
         "Comparison: pair scan on %zu records %.2f s (%lld concordant); extrapolated to %u "

@@ -42,17 +42,9 @@ using namespace kelvanor;
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The machine's load, printed beside every figure (the machine is shared).
 std::string Load() {
-  double load[3] = {0, 0, 0};
-  if (getloadavg(load, 3) != 3) return "load average unknown";
-  char text[64];
-  std::snprintf(text, sizeof text, "load average %.2f %.2f %.2f", load[0], load[1], load[2]);
-  return text;
+  return "load average " + bench::LoadAverage();
 }
 
 void FilterBench(const std::string &folder, uint32_t records) {
@@ -79,7 +71,7 @@ void FilterBench(const std::string &folder, uint32_t records) {
   output::FilterRequest request;
   request.Expression = "AGE > 30 .AND. SEX = 1";
   const output::FilterResult result = output::ApplyRecordFilter(session, options, ui, request);
-  const double s = Seconds(start);
+  const double s = bench::SecondsSince(start);
   std::printf(
       "expression filter: %u records, %zu kept, %.3f s, %.2f M records/s (target >= 5)%s [%s]\n",
       records, session.CurrentOrder.Count(), s, records / s / 1e6,
@@ -116,7 +108,7 @@ void SaveBench(const std::string &folder, uint32_t records, int rowsPerRecord) {
   const auto start = std::chrono::steady_clock::now();
   output::SaveSummary summary;
   const bool ok = output::SaveWordCountFile(session, options, ui, folder + "COUNTS.DBF", summary);
-  const double s = Seconds(start);
+  const double s = bench::SecondsSince(start);
   const double bytes = static_cast<double>(fs::file_size(folder + "COUNTS.DBF"));
   std::printf(
       "word-count file: %u records x %d items from %d rows, %.1f MB, %.3f s, %.1f MB/s "
@@ -154,7 +146,7 @@ void AddFieldsBench(const std::string &folder, uint32_t records) {
   const auto start = std::chrono::steady_clock::now();
   xbase::AddFieldsToTable(path, folder + "WIDE.FPT", added, 2000, hooks);
   auto reopened = xbase::Table::Open(path, xbase::OpenMode::Exclusive, true);
-  const double s = Seconds(start);
+  const double s = bench::SecondsSince(start);
   std::printf(
       "fields added: %u records of %d bytes + memo, 20 fields, %.1f MB table, %.3f s, "
       "%.1f MB/s (target >= 100) [%s]\n",
@@ -205,7 +197,7 @@ void ContentFilterBench(const std::string &folder, uint64_t megabytes) {
     std::printf("content filter: the counting run failed\n");
     return;
   }
-  const double countSeconds = Seconds(start);
+  const double countSeconds = bench::SecondsSince(start);
   std::printf("content filter: corpus %.1f MB of text, %u records\n", mb, corpus.Records);
   std::printf("  full counting run (same dictionaries): %.2f s, %.1f MB/s [%s]\n", countSeconds,
               mb / countSeconds, Load().c_str());
@@ -227,7 +219,7 @@ void ContentFilterBench(const std::string &folder, uint64_t megabytes) {
     request.Code1 = chosen[k];
     start = std::chrono::steady_clock::now();
     const output::FilterResult result = output::ApplyRecordFilter(session, options, ui, request);
-    const double s = Seconds(start);
+    const double s = bench::SecondsSince(start);
     std::printf(
         "  content filter code 1 = %s (%s category, %d records counted): %zu records kept, "
         "%.2f s, %.1f MB/s%s%s [%s]\n",
@@ -296,11 +288,11 @@ void AllKeywordsBench(const std::string &folder, uint64_t megabytes) {
   output::SaveSummary narrow, full;
   auto start = std::chrono::steady_clock::now();
   output::SaveKwicFile(session, options, ui, folder + "KWICALL.DBF", true, narrow, true);
-  const double narrowSeconds = Seconds(start);
+  const double narrowSeconds = bench::SecondsSince(start);
   const std::string narrowLoad = Load();
   start = std::chrono::steady_clock::now();
   output::SaveKwicFile(session, options, ui, folder + "KWICFULL.DBF", true, full, false);
-  const double fullSeconds = Seconds(start);
+  const double fullSeconds = bench::SecondsSince(start);
   const std::string fullLoad = Load();
 
   // The records holding each keyword, from the unrestricted file's rows.

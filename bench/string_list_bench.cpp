@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_data.h"
 #include "core/string_list.h"
 
 namespace {
@@ -28,16 +29,6 @@ struct Clock {
 
 double Seconds(Clock::time_point from) {
   return Clock::now() - from;
-}
-
-// Resident and peak resident size of this process in kB (0 when /proc is not there).
-long StatusKb(const char *field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-  }
-  return 0;
 }
 
 // Distinct words: seven letters from a bijective scramble of the index, and an ending.
@@ -83,7 +74,7 @@ int main() {
   std::shuffle(firstOrder.begin(), firstOrder.end(), rng);
   ZipfDraw zipf(kWords);
 
-  const long rssBefore = StatusKb("VmRSS:");
+  const long rssBefore = long(kelvanor::bench::StatusKb("VmRSS"));
   kelvanor::core::TS_StringList list(true);
 
   // Phase 1: every word enters once, in random order (each call adds a new entry).
@@ -99,7 +90,7 @@ int main() {
     }
   }
   const double insertSeconds = Seconds(start);
-  const long rssFilled = StatusKb("VmRSS:");
+  const long rssFilled = long(kelvanor::bench::StatusKb("VmRSS"));
 
   // Phase 2: the remaining calls on words drawn Zipf-like (all of them already present).
   const size_t zipfCalls = kCalls - kWords;
@@ -132,6 +123,6 @@ int main() {
               scanSeconds * 1e9 / static_cast<double>(list.Count()));
   std::printf("Memory:             %8.1f bytes per entry (VmRSS +%ld kB; VmHWM %ld kB)\n",
               static_cast<double>(rssFilled - rssBefore) * 1024.0 / list.Count(),
-              rssFilled - rssBefore, StatusKb("VmHWM:"));
+              rssFilled - rssBefore, long(kelvanor::bench::StatusKb("VmHWM")));
   return 0;
 }

@@ -24,10 +24,6 @@
 using namespace kelvanor;
 using Clock = std::chrono::steady_clock;
 
-static double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
 static void ProposalRun(const std::filesystem::path &cat, int level, const dict::Thesaurus &ths,
                         const dict::WordsWithPrefixFunction &words) {
   const std::filesystem::path work = std::filesystem::temp_directory_path() / "kv_suggest_bench";
@@ -54,8 +50,8 @@ static void ProposalRun(const std::filesystem::path &cat, int level, const dict:
   std::printf(
       "proposal run %s (level %d, %d nodes): %.2f s, %zu synonym and %zu inflected proposals, "
       "peak %ld MB\n",
-      cat.filename().c_str(), level, outlines.ListBox.Count(), Seconds(start), proposals, inflected,
-      usage.ru_maxrss / 1024);
+      cat.filename().c_str(), level, outlines.ListBox.Count(), bench::SecondsSince(start),
+      proposals, inflected, usage.ru_maxrss / 1024);
 }
 
 int main(int argc, char **argv) {
@@ -66,7 +62,7 @@ int main(int argc, char **argv) {
     auto start = Clock::now();
     const dict::ThesaurusBuildResult built = dict::BuildEnglishThesaurus(dat);
     std::printf("ENGLISH.THS from th_en_US_v2.dat: %.2f s (target <= 3 s), %zu headwords\n",
-                Seconds(start), built.Headwords);
+                bench::SecondsSince(start), built.Headwords);
     ths.OpenThesaurusBytes(built.Bytes);
     std::vector<std::string> words;
     for (const char *w : {"happy", "sad", "glad", "car", "good", "nation", "mass", "big", "house",
@@ -77,7 +73,7 @@ int main(int argc, char **argv) {
     std::size_t found = 0;
     for (int r = 0; r < rounds; ++r)
       for (const std::string &w : words) found += ths.RelatedWords(w).size();
-    const double s = Seconds(start);
+    const double s = bench::SecondsSince(start);
     std::printf("RelatedWords: %.0f look-ups per second (target >= 200,000; %zu words found)\n",
                 rounds * words.size() / s, found);
   } else {
@@ -87,7 +83,7 @@ int main(int argc, char **argv) {
   dict::DefinitionsDatabase db;
   auto start = Clock::now();
   if (db.OpenDatabase(dict::DefaultWordNetFolders)) {
-    std::printf("WordNet OpenDatabase: %.3f s (target <= 0.5 s)\n", Seconds(start));
+    std::printf("WordNet OpenDatabase: %.3f s (target <= 0.5 s)\n", bench::SecondsSince(start));
     const std::vector<std::string> words = {"cars",  "saw",   "happiest",  "running", "ice cream",
                                             "women", "geese", "computers", "better",  "quickly"};
     const int rounds = 200;
@@ -95,7 +91,7 @@ int main(int argc, char **argv) {
     for (int r = 0; r < rounds; ++r)
       for (const std::string &w : words) db.LookUpWord(w);
     std::printf("LookUpWord: %.3f ms per word (target <= 5 ms)\n",
-                Seconds(start) * 1000 / (rounds * words.size()));
+                bench::SecondsSince(start) * 1000 / (rounds * words.size()));
   } else {
     std::printf("wordnet-base not installed: definition figures skipped\n");
   }
@@ -110,7 +106,7 @@ int main(int argc, char **argv) {
     std::printf(
         "WordsWithPrefix first call (en_US read and sorted, %zu stems): %.3f s (target "
         "<= 0.5 s)\n",
-        english->StemCount(), Seconds(start));
+        english->StemCount(), bench::SecondsSince(start));
     const std::vector<std::string> prefixes = {"compu", "happi", "natio", "table",
                                                "runni", "think", "rewri", "undoi",
                                                "quick", "teach", "light", "write"};
@@ -122,7 +118,7 @@ int main(int argc, char **argv) {
     std::printf(
         "WordsWithPrefix: %.3f ms per call, 5-letter prefixes (target <= 0.2 ms; %zu "
         "words)\n",
-        Seconds(start) * 1000 / (rounds * prefixes.size()), listed / rounds);
+        bench::SecondsSince(start) * 1000 / (rounds * prefixes.size()), listed / rounds);
     wordsWithPrefix = [&english](const std::string &prefix, int limit) {
       return english->WordsWithPrefix(prefix, static_cast<std::size_t>(limit));
     };

@@ -27,7 +27,7 @@ using namespace kelvanor;
 using Clock = std::chrono::steady_clock;
 
 int main(int argc, char **argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  bench::UseOffscreenPlatform();
   QApplication app(argc, argv);
   const fs::path data = FindBenchData(argc > 1 ? argv[1] : nullptr);
   const std::string dat = "/usr/share/mythes/th_en_US_v2.dat";
