@@ -92,6 +92,19 @@ Tally CountIndependently(const std::string &dataFile, const std::string &valid, 
   return tally;
 }
 
+// The count made here with the options a report's header states: its valid characters and
+// whether words within braces were excluded.
+Tally CountAsTheHeaderStates(const std::string &dataFile, const std::vector<std::string> &lines) {
+  bool braces = false;
+  std::string valid;
+  for (const std::string &line : lines) {
+    braces = braces || line == "    Words within braces have been excluded";
+    const std::string validLabel = "    Valid characters: ";
+    if (line.rfind(validLabel, 0) == 0) valid = line.substr(validLabel.size());
+  }
+  return CountIndependently(dataFile, valid, braces);
+}
+
 class BatchReportTest : public batch_test::BatchFolderTest {
  protected:
   void SetUp() override {
@@ -124,14 +137,7 @@ TEST_F(BatchReportTest, FortuneReportMatchesIndependentCounts) {
   EXPECT_EQ(lines[4], "   Categorization list: None");
 
   // The options in force, as the header states them.
-  bool braces = false;
-  std::string valid;
-  for (const std::string &line : lines) {
-    braces = braces || line == "    Words within braces have been excluded";
-    const std::string validLabel = "    Valid characters: ";
-    if (line.rfind(validLabel, 0) == 0) valid = line.substr(validLabel.size());
-  }
-  const Tally expected = CountIndependently(DataFile(), valid, braces);
+  const Tally expected = CountAsTheHeaderStates(DataFile(), lines);
   EXPECT_EQ(expected.Records, 15217);
 
   EXPECT_EQ(StatisticAfter(lines, "Total words processed: "), std::to_string(expected.Tokens));
@@ -248,14 +254,7 @@ TEST_F(BatchReportTest, CrosstabByTopicFollowsTheFrequencyMatrix) {
   EXPECT_NE(std::find(section.begin(), section.end(), "    Page 3 of 3"), section.end());
 
   // Every word's cells add up to its frequency, counted here.
-  bool braces = false;
-  std::string valid;
-  for (const std::string &line : lines) {
-    braces = braces || line == "    Words within braces have been excluded";
-    const std::string validLabel = "    Valid characters: ";
-    if (line.rfind(validLabel, 0) == 0) valid = line.substr(validLabel.size());
-  }
-  const Tally expected = CountIndependently(DataFile(), valid, braces);
+  const Tally expected = CountAsTheHeaderStates(DataFile(), lines);
   for (const char *word : {"LOVE", "COMPUTER", "THE", "WOMAN"})
     EXPECT_EQ(RowTotal(section, word), expected.Words.at(word).first) << word;
 }
@@ -436,14 +435,7 @@ TEST_F(BatchReportTest, ChartOfCrosstabRowsAndItsUsageErrors) {
                    "--chart-items", "LOVE,COMPUTER", DataFile(), "TEXT", "/", "TOPIC"}),
             app::BatchOk);
   const std::vector<std::string> lines = SplitCrLf(ReadAll((Root / "start/r.out").string()));
-  bool braces = false;
-  std::string valid;
-  for (const std::string &line : lines) {
-    braces = braces || line == "    Words within braces have been excluded";
-    const std::string validLabel = "    Valid characters: ";
-    if (line.rfind(validLabel, 0) == 0) valid = line.substr(validLabel.size());
-  }
-  const Tally expected = CountIndependently(DataFile(), valid, braces);
+  const Tally expected = CountAsTheHeaderStates(DataFile(), lines);
   const cluster::ChartModel chart = cluster::ReadChartFile((Root / "start/rows.klx").string());
   EXPECT_EQ(chart.Title, (std::vector<std::string>{"Count of frequency by TOPIC"}));
   ASSERT_EQ(chart.Series.size(), 2u);
