@@ -106,7 +106,11 @@ void RecordWorker::CountRecord(RecordInput &input) {
   WordsInRecord = 0;
   Excluded = Changed = 0;
   Variable = 1;
-  AddRow(RecordRowList::MarkerId, 0, 1);
+  // The marker is the record's first row; its count is set when the record ends.
+  if (P.OccIndicator == 0)
+    Pending.push_back({RecordRowList::MarkerId, 1, 0, 1});
+  else
+    AddRow(RecordRowList::MarkerId, 0, 1);
   Scanner.ResetState();
   for (std::size_t v = 0; v < input.Texts.size(); ++v) {
     Variable = static_cast<int>(v) + 1;
@@ -139,35 +143,57 @@ void RecordWorker::SkipWords(TextBuffer &buffer, int count) {
 uint32_t RecordWorker::Number(std::string_view w) {
   bool added = false;
   const uint32_t number = Cache.FindOrAdd(w, added);
-  if (added) Facts.emplace_back();
+  if (added) {
+    Facts.emplace_back();
+    Fast.emplace_back();
+  }
   return number;
 }
 
-bool RecordWorker::PhraseMayFollow(uint32_t number, std::string_view second,
-                                   uint32_t &secondNumber) {
+bool RecordWorker::ThirdMayFollow(uint32_t seconds, uint32_t count, uint32_t secondNumber,
+                                  LookAhead &ahead, uint32_t &third) {
+  const auto first = Seconds.begin() + seconds;
+  const auto found = std::lower_bound(first, first + count, secondNumber);
+  if (found == first + count || *found != secondNumber) return false;
+  const ThirdSet &set = SecondThirds[static_cast<std::size_t>(found - Seconds.begin())];
+  if (set.Count == AnyThird) return true;
+  // Every phrase through this pair has a literal third element: the word after the next one
+  // must be one of them.
+  if (third == UINT32_MAX) {
+    const std::string_view text = Scanner.PeekNonEmptyWord(ahead);
+    if (text.empty()) return false;
+    third = Number(text);
+  }
+  const auto thirds = Thirds.begin() + set.Begin;
+  return std::binary_search(thirds, thirds + set.Count, third);
+}
+
+bool RecordWorker::PhraseMayFollow(uint32_t number, std::string_view second, uint32_t &secondNumber,
+                                   LookAhead &ahead) {
   secondNumber = Number(second);
-  WordFacts &s = Facts[secondNumber];
+  FastFacts &s = Fast[secondNumber];
   if ((s.AsSecond & SecondLearnt) == 0) {
-    s.AsSecond = SecondLearnt;
+    uint8_t as = SecondLearnt;
     if (P.Exclusion && M.ExclusionPatterns.WildFirstBySecond.Find(second) != nullptr)
-      s.AsSecond |= WildExclusion;
+      as |= WildExclusion;
     if (P.Inclusion && M.InclusionPatterns.WildFirstBySecond.Find(second) != nullptr)
-      s.AsSecond |= WildInclusion;
+      as |= WildInclusion;
+    s.AsSecond = as;
   }
   // A phrase beginning with a wildcard may start at any word whose next word is its second
   // element.
   if ((s.AsSecond & (WildExclusion | WildInclusion)) != 0) return true;
-  const WordFacts &f = Facts[number];
-  const auto among = [&](uint32_t begin, uint32_t count) {
-    const auto first = Seconds.begin() + begin;
-    return std::binary_search(first, first + count, secondNumber);
-  };
-  if ((f.Heads & ExclusionAny) != 0 ||
-      ((f.Heads & ExclusionHead) != 0 && among(f.SecondsBegin, f.ExclusionSeconds)))
+  const uint8_t heads = Fast[number].Heads;
+  if ((heads & (ExclusionAny | InclusionAny)) != 0) return true;
+  // Copied: numbering the third word may grow Facts.
+  const WordFacts f = Facts[number];
+  uint32_t third = UINT32_MAX;
+  if ((heads & ExclusionHead) != 0 &&
+      ThirdMayFollow(f.SecondsBegin, f.ExclusionSeconds, secondNumber, ahead, third))
     return true;
-  return (f.Heads & InclusionAny) != 0 ||
-         ((f.Heads & InclusionHead) != 0 &&
-          among(f.SecondsBegin + f.ExclusionSeconds, f.InclusionSeconds));
+  return (heads & InclusionHead) != 0 &&
+         ThirdMayFollow(f.SecondsBegin + f.ExclusionSeconds, f.InclusionSeconds, secondNumber,
+                        ahead, third);
 }
 
 void RecordWorker::ScanText(std::string &text) {
@@ -185,20 +211,46 @@ void RecordWorker::ScanText(std::string &text) {
     // The word read ahead by the previous word's phrase check keeps its number.
     const uint32_t known = w.data() == PeekData && w.size() == PeekSize ? PeekNumber : Number(w);
     PeekData = nullptr;
-    if (!Facts[known].Learnt) Learn(known, w);
+    if (Fast[known].What == Kind::Unlearnt) Learn(known, w);
+    const FastFacts fast = Fast[known];
     // A word that begins a phrase (or any word, while phrases begin with a wildcard) takes the
-    // full lookups only when the next word may continue one of them.
-    bool full = !Facts[known].Known;
-    if (!full && (Facts[known].Heads != 0 || P.WildFirstPhrases)) {
+    // full lookups only when the next words may continue one of them.
+    bool full = fast.What == Kind::Full;
+    if (!full && (fast.Heads != 0 || P.WildFirstPhrases)) {
       LookAhead next = Scanner.StartLookAhead(buffer);
       const std::string_view second = Scanner.PeekNonEmptyWord(next);
       if (!second.empty()) {
-        full = PhraseMayFollow(known, second, PeekNumber);
+        full = PhraseMayFollow(known, second, PeekNumber, next);
         PeekData = second.data();
         PeekSize = second.size();
       }
     }
-    if (!full && CountKnownWord(Facts[known], w)) continue;
+    if (!full) {
+      switch (fast.What) {
+        case Kind::ExcludedWord:
+          ++Excluded;
+          continue;
+        case Kind::Dropped:
+          continue;
+        case Kind::CatExcluded:
+          // Coded, and dropped with its category (its further categories too).
+          ++Changed;
+          ++Excluded;
+          continue;
+        case Kind::Coded: {
+          ++Changed;
+          const ItemTally *tally = Tallies.data() + fast.Begin;
+          for (const ItemTally *end = tally + 1 + tally->Item; ++tally != end;)
+            Tally(tally->Item, tally->Weight);
+          continue;
+        }
+        case Kind::Uncoded:
+          Tally(static_cast<int32_t>(fast.Begin), 1);
+          continue;
+        default:
+          if (CountKnownWord(known, w)) continue;
+      }
+    }
     const bool notExcluded = !full && Facts[known].NotExcluded;
     LookAhead ahead;
     const LookAhead *aheadPtr = nullptr;
@@ -249,16 +301,41 @@ void RecordWorker::ScanText(std::string &text) {
 uint32_t RecordWorker::LearnSeconds(const dict::PatternList &patterns, int group) {
   const std::size_t begin = Seconds.size();
   const std::size_t g = static_cast<std::size_t>(group);
+  std::vector<std::pair<uint32_t, ThirdSet>> seconds;
   for (int k = patterns.GroupBegin[g]; k < patterns.GroupBegin[g + 1]; ++k) {
     const std::span<const int> list = patterns.SecondList(patterns.SecondListOf[std::size_t(k)]);
-    Seconds.push_back(Number(patterns.Element(list.front(), 1)));
+    // The phrases through this second element: any third word may continue one of two
+    // elements, or one whose third element has a wildcard; otherwise only their third elements.
+    ThirdSet set{static_cast<uint32_t>(Thirds.size()), 0};
+    for (const int position : list) {
+      const dict::PatternList::Pattern &phrase = patterns.Patterns[std::size_t(position)];
+      const std::string_view third =
+          phrase.ElementCount > 2 ? patterns.Element(position, 2) : std::string_view();
+      if (phrase.ElementCount <= 2 || third.find_first_of("*?") != std::string_view::npos) {
+        set.Count = AnyThird;
+        break;
+      }
+      Thirds.push_back(Number(third));
+    }
+    if (set.Count == AnyThird) {
+      Thirds.resize(set.Begin);
+    } else {
+      std::sort(Thirds.begin() + set.Begin, Thirds.end());
+      Thirds.erase(std::unique(Thirds.begin() + set.Begin, Thirds.end()), Thirds.end());
+      set.Count = static_cast<uint32_t>(Thirds.size() - set.Begin);
+    }
+    seconds.push_back({Number(patterns.Element(list.front(), 1)), set});
   }
-  std::sort(Seconds.begin() + static_cast<std::ptrdiff_t>(begin), Seconds.end());
+  std::sort(seconds.begin(), seconds.end(),
+            [](const auto &a, const auto &b) { return a.first < b.first; });
+  for (const auto &[number, set] : seconds) {
+    Seconds.push_back(number);
+    SecondThirds.push_back(set);
+  }
   return static_cast<uint32_t>(Seconds.size() - begin);
 }
 
 void RecordWorker::Learn(uint32_t number, std::string_view w) {
-  Facts[number].Learnt = true;
   const bool exclusion = P.Exclusion;
   const bool inclusion = P.Inclusion;
   // The phrases the word may begin, with the second elements that can continue them.
@@ -285,9 +362,10 @@ void RecordWorker::Learn(uint32_t number, std::string_view w) {
          ExclusionAny, exclusionSeconds);
   headOf(inclusion, M.HasInclusionPhrases, M.InclusionIndex, M.InclusionPatterns, InclusionHead,
          InclusionAny, inclusionSeconds);
-  // LearnSeconds may have grown Facts.
+  // LearnSeconds may have grown Facts and Fast.
   WordFacts &f = Facts[number];
-  f.Heads = heads;
+  Fast[number].Heads = heads;
+  Fast[number].What = Kind::Full;
   f.SecondsBegin = secondsBegin;
   f.ExclusionSeconds = exclusionSeconds;
   f.InclusionSeconds = inclusionSeconds;
@@ -301,6 +379,7 @@ void RecordWorker::Learn(uint32_t number, std::string_view w) {
   // An excluded word is never looked up in the inclusion dictionary.
   if (f.Excluded) {
     f.Known = true;
+    Fast[number].What = Kind::ExcludedWord;
     return;
   }
   if (inclusion) {
@@ -322,17 +401,19 @@ void RecordWorker::Learn(uint32_t number, std::string_view w) {
   }
   Lk.PhraseLength = 1;
   f.Known = true;
+  Fast[number].What = Kind::FirstCount;
 }
 
-bool RecordWorker::CountKnownWord(WordFacts &f, std::string_view w) {
-  if (f.Excluded) {
-    ++Excluded;
-    return true;
-  }
+bool RecordWorker::CountKnownWord(uint32_t number, std::string_view w) {
+  // The word's first count: settles how its later occurrences count.
+  WordFacts &f = Facts[number];
   if (f.Coded >= 0) {
     const CodedEntry &entry = P.Coded[static_cast<std::size_t>(f.Coded)];
-    // An excluded category takes the full path, which also drops its overlaps.
-    if (entry.CategoryExcluded) return false;
+    // An excluded category takes the full path this once, which notes a pattern match.
+    if (entry.CategoryExcluded) {
+      Fast[number].What = Kind::CatExcluded;
+      return false;
+    }
     if (f.NotePending) {
       // Noted as the lookup of its first coding would have.
       f.NotePending = false;
@@ -341,17 +422,33 @@ bool RecordWorker::CountKnownWord(WordFacts &f, std::string_view w) {
       Lk.PhraseLength = 1;
     }
     ++Changed;
-    RecordWord(entry.Category, entry.Weight, false, f.Coded);
+    // One list of tallies: the entry and its equal entries, each category once.
+    const std::size_t begin = Tallies.size();
+    Tallies.push_back({0, 0});
+    const auto add = [&](int k) {
+      const CodedEntry &item = P.Coded[static_cast<std::size_t>(k)];
+      int32_t &cached = CodedItem[static_cast<std::size_t>(k)];
+      if (cached < 0) cached = ItemOf(item.Category);
+      Tallies.push_back({cached, item.Weight});
+      Tally(cached, item.Weight);
+    };
+    add(f.Coded);
     if (P.AllowOverlaps)
-      for (int k = f.Coded + 1; k <= f.Coded + f.OverlapCount; ++k) {
-        const CodedEntry &item = P.Coded[static_cast<std::size_t>(k)];
-        if (!item.RepeatsCategory) RecordWord(item.Category, item.Weight, false, k);
-      }
+      for (int k = f.Coded + 1; k <= f.Coded + f.OverlapCount; ++k)
+        if (!P.Coded[static_cast<std::size_t>(k)].RepeatsCategory) add(k);
+    Tallies[begin].Item = static_cast<int32_t>(Tallies.size() - begin - 1);
+    Fast[number].What = Kind::Coded;
+    Fast[number].Begin = static_cast<uint32_t>(begin);
     return true;
   }
-  if (P.UncodedInfo && P.Inclusion) return true;
-  if (f.Item < 0) f.Item = UncodedItem(w);
-  Tally(f.Item, 1);
+  if (P.UncodedInfo && P.Inclusion) {
+    Fast[number].What = Kind::Dropped;
+    return true;
+  }
+  const int32_t item = UncodedItem(w);
+  Fast[number].What = Kind::Uncoded;
+  Fast[number].Begin = static_cast<uint32_t>(item);
+  Tally(item, 1);
   return true;
 }
 
@@ -403,13 +500,27 @@ const std::string &RecordWorker::ItemText(int32_t item) const {
 
 void RecordWorker::Tally(int32_t item, int32_t weight) {
   LocalItem &local = Items[static_cast<std::size_t>(item)];
-  if (local.Stamp != Serial) {
+  const bool fresh = local.Stamp != Serial;
+  if (fresh) {
     local.Stamp = Serial;
     local.Sum = 0;
     Touched.push_back(item);
   }
   local.Sum += weight;
-  if (local.Included && P.KeepRows) AddRow(item, UnitNumber(), weight);
+  if (!local.Included || !P.KeepRows) return;
+  if (P.OccIndicator != 0) {
+    AddRow(item, UnitNumber(), weight);
+    return;
+  }
+  // One unit per record: the item's row of this record and variable is the one it noted (the
+  // variables are scanned in turn, so an earlier variable's row is never met again).
+  if (fresh || local.RowVariable != Variable) {
+    local.RowVariable = Variable;
+    local.Row = static_cast<uint32_t>(Pending.size());
+    Pending.push_back({item, Variable, 1, weight});
+  } else {
+    Pending[local.Row].Frequency += weight;
+  }
 }
 
 void RecordWorker::AddRow(int32_t item, int32_t unit, int64_t weight) {
@@ -483,21 +594,21 @@ void RecordWorker::FinishRecord(const RecordInput &input) {
   if (P.KeepRows) {
     // The rows go out in the order of their key texts, as a sorted list would hold them: by
     // the items' collation labels, and by the keys where those leave the order open.
-    RowLabels.resize(Pending.size());
+    const CollationLabels &labels = Labels();
+    Sorted.resize(Pending.size());
     for (std::size_t r = 0; r < Pending.size(); ++r) {
       const int32_t item = Pending[r].Item;
-      RowLabels[r] = item == RecordRowList::MarkerId ? MarkerLabel
-                                                     : ItemLabels[static_cast<std::size_t>(item)];
+      Sorted[r] = {item == RecordRowList::MarkerId ? MarkerLabel
+                                                   : ItemLabels[static_cast<std::size_t>(item)],
+                   static_cast<int32_t>(r)};
     }
-    Order.resize(Pending.size());
-    for (std::size_t r = 0; r < Order.size(); ++r) Order[r] = static_cast<int>(r);
-    const CollationLabels &labels = Labels();
-    std::sort(Order.begin(), Order.end(), [&](int a, int b) {
-      const int d = labels.Compare(RowLabels[std::size_t(a)], RowLabels[std::size_t(b)]);
+    std::sort(Sorted.begin(), Sorted.end(), [&](const SortRow &a, const SortRow &b) {
+      const int d = labels.Compare(a.Label, b.Label);
       if (d != 0) return d < 0;
-      return CompareKeys(Pending[std::size_t(a)], Pending[std::size_t(b)], input) < 0;
+      return CompareKeys(Pending[std::size_t(a.Row)], Pending[std::size_t(b.Row)], input) < 0;
     });
-    for (int r : Order) {
+    for (const SortRow &sorted : Sorted) {
+      const int32_t r = sorted.Row;
       const PendingRow &row = Pending[std::size_t(r)];
       if (row.Frequency < INT32_MIN || row.Frequency > INT32_MAX)
         throw CountOverflow(ItemText(row.Item));  // the marker's count always fits

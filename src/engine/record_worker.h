@@ -129,37 +129,70 @@ class RecordWorker {
  private:
   // What the worker learnt of a distinct word (by its number in Cache), once.
   struct WordFacts {
-    bool Learnt = false;
     bool Known = false;        // false: the word goes through the full lookups every time
     bool Excluded = false;     // in the exclusion list as a word of its own
     bool NotExcluded = false;  // not in the exclusion list as a word of its own
     bool NotePending = false;  // coded through a pattern: noted at its first coding
-    // The phrases it may begin: bit ExclusionHead / InclusionHead; with the Any bit, every next
-    // word may continue one (a second element with a wildcard), otherwise only the words whose
-    // numbers are in Seconds[SecondsBegin ..) (ExclusionSeconds of them, then InclusionSeconds).
-    uint8_t Heads = 0;
-    // As the next word of another: learnt (bit SecondLearnt), and the second element of a phrase
-    // beginning with a wildcard in the exclusion (WildExclusion) or inclusion list.
-    uint8_t AsSecond = 0;
-    int Coded = -1;        // inclusion entry, -1 when uncoded
-    int OverlapCount = 0;  // further equal entries Coded + 1 .. Coded + OverlapCount
-    int32_t Item = -1;     // uncoded: the item it counts as, -1 until met
+    int Coded = -1;            // inclusion entry, -1 when uncoded
+    int OverlapCount = 0;      // further equal entries Coded + 1 .. Coded + OverlapCount
+    // The numbers of the words that may continue its phrases: Seconds[SecondsBegin ..),
+    // ExclusionSeconds of them, then InclusionSeconds.
     uint32_t SecondsBegin = 0;
     uint32_t ExclusionSeconds = 0;
     uint32_t InclusionSeconds = 0;
   };
+  // What counting an occurrence takes, by word number: small and dense, since every word reads
+  // it and the frequent words, numbered first, then share cache lines.
+  enum class Kind : uint8_t {
+    Unlearnt,
+    Full,          // the full lookups every time
+    FirstCount,    // learnt; its first count (CountKnownWord) settles the kind
+    ExcludedWord,  // in the exclusion list as a word of its own
+    Dropped,       // uncoded while uncoded words are not processed
+    CatExcluded,   // coded to a category in the exclusion list
+    Coded,         // Tallies[Begin] holds the count n, Tallies[Begin + 1 .. + n] the tallies
+    Uncoded,       // counts once as item Begin
+  };
+  struct FastFacts {
+    Kind What = Kind::Unlearnt;
+    // The phrases it may begin: bit ExclusionHead / InclusionHead; with the Any bit, every next
+    // word may continue one (a second element with a wildcard), otherwise only Seconds.
+    uint8_t Heads = 0;
+    // As the next word of another: learnt (bit SecondLearnt), and the second element of a phrase
+    // beginning with a wildcard in the exclusion (WildExclusion) or inclusion list.
+    uint8_t AsSecond = 0;
+    uint32_t Begin = 0;
+  };
   static constexpr uint8_t ExclusionHead = 1, ExclusionAny = 2, InclusionHead = 4, InclusionAny = 8;
   static constexpr uint8_t SecondLearnt = 1, WildExclusion = 2, WildInclusion = 4;
+  // One tally of a coded word's occurrence: its item and weight (equal entries folded in).
+  struct ItemTally {
+    int32_t Item;
+    int32_t Weight;
+  };
+  // The third elements the phrases through a (first, second) pair need: Thirds[Begin ..
+  // + Count), or any third word (Count == AnyThird: a phrase of two, or a wildcard there).
+  struct ThirdSet {
+    uint32_t Begin = 0;
+    uint32_t Count = 0;
+  };
+  static constexpr uint32_t AnyThird = UINT32_MAX;
   struct LocalItem {
     bool Included = false;
-    uint32_t Stamp = 0;  // the record it was last counted in
-    int64_t Sum = 0;     // its weights in that record
+    int32_t RowVariable = 0;  // by the record's unit: the variable of its row Row
+    uint32_t Stamp = 0;       // the record it was last counted in
+    uint32_t Row = 0;         // its row in Pending in that record (the record's unit)
+    int64_t Sum = 0;          // its weights in that record
   };
   struct PendingRow {
     int32_t Item;
     int32_t Variable;
     int32_t Unit;
     int64_t Frequency;
+  };
+  struct SortRow {
+    uint64_t Label;
+    int32_t Row;
   };
 
   void CountRecord(RecordInput &input);
@@ -168,8 +201,11 @@ class RecordWorker {
   uint32_t Number(std::string_view w);
   void Learn(uint32_t number, std::string_view w);
   uint32_t LearnSeconds(const dict::PatternList &patterns, int group);
-  bool PhraseMayFollow(uint32_t number, std::string_view second, uint32_t &secondNumber);
-  bool CountKnownWord(WordFacts &facts, std::string_view w);
+  bool PhraseMayFollow(uint32_t number, std::string_view second, uint32_t &secondNumber,
+                       LookAhead &ahead);
+  bool ThirdMayFollow(uint32_t seconds, uint32_t count, uint32_t secondNumber, LookAhead &ahead,
+                      uint32_t &third);
+  bool CountKnownWord(uint32_t number, std::string_view w);
   void RecordWord(std::string_view w, int32_t weight, bool catExcluded, int coded);
   int32_t ItemOf(std::string_view text);
   int32_t UncodedItem(std::string_view w);
@@ -190,7 +226,13 @@ class RecordWorker {
 
   WordCache Cache;
   std::vector<WordFacts> Facts;
-  std::vector<uint32_t> Seconds;  // the second elements of the words' phrases, by word number
+  std::vector<FastFacts> Fast;
+  std::vector<ItemTally> Tallies;
+  // The second elements of the words' phrases by word number, each with the third elements
+  // the phrases through it need (parallel).
+  std::vector<uint32_t> Seconds;
+  std::vector<ThirdSet> SecondThirds;
+  std::vector<uint32_t> Thirds;
   // The next word read ahead by a phrase check, and its number: the scan reuses it.
   const char *PeekData = nullptr;
   std::size_t PeekSize = 0;
@@ -213,9 +255,8 @@ class RecordWorker {
   std::vector<PendingRow> Pending;
   std::vector<int32_t> PendingSlots;  // open addressing over Pending, -1 = empty
   std::vector<uint32_t> UsedSlots;
-  std::vector<uint64_t> RowLabels;
+  std::vector<SortRow> Sorted;
   std::string KeyA, KeyB;
-  std::vector<int> Order;
 };
 
 }  // namespace kelvanor::engine

@@ -3,6 +3,10 @@
 // WordCache: numbers the distinct texts met by a run (0, 1, 2, ...) through one flat
 // open-addressing table, so that what the run has learnt of a word (its dictionary results, its
 // counting entries) is found with one hash of the text instead of one per list.
+//
+// A slot is 16 bytes (the text's first bytes, a hash tag with the length, the number): a word
+// of up to 8 bytes is found reading its slot alone, which matters for the rarer words whose
+// slots have left the cache; longer ones read the rest from a pool.
 
 #include <algorithm>
 #include <cstdint>
@@ -18,6 +22,10 @@ class WordCache {
   void Clear() {
     Slots.assign(1024, Slot{});
     Pool.clear();
+    Offsets.clear();
+    Hashes.clear();
+    Heads.clear();
+    Tags.clear();
     Used = 0;
   }
   std::size_t Size() const { return Used; }
@@ -26,76 +34,116 @@ class WordCache {
   uint32_t FindOrAdd(std::string_view text, bool &added) {
     if (Slots.empty()) Clear();
     added = false;
-    const uint64_t hash = Hash(text);
+    const char *p = text.data();
+    const std::size_t n = text.size();
+    uint64_t head, hash;
+    if (n <= 8) {
+      head = Head(p, n);
+      hash = Mix(head ^ (n * 0x9E3779B97F4A7C15ull));
+    } else {
+      head = Load64(p);
+      hash = LongHash(p, n);
+    }
+    const uint32_t tag = static_cast<uint32_t>(hash >> 32) << 8 |
+                         static_cast<uint32_t>(std::min<std::size_t>(n, 255));
     std::size_t mask = Slots.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      Slot &slot = Slots[i];
-      if (slot.Length == Empty) break;
-      if (slot.Hash == hash && slot.Length == text.size() && Equal(slot, text)) return slot.Number;
+    std::size_t i = hash & mask;
+    for (;; i = (i + 1) & mask) {
+      const Slot &slot = Slots[i];
+      if (slot.Number == Empty) break;
+      if (slot.Tag == tag && slot.Head == head && (n <= 8 || RestEqual(slot.Number, p, n)))
+        return slot.Number;
     }
     added = true;
-    if (2 * (Used + 1) > Slots.size()) Grow();
-    mask = Slots.size() - 1;
-    std::size_t i = hash & mask;
-    while (Slots[i].Length != Empty) i = (i + 1) & mask;
-    Slot &slot = Slots[i];
-    slot = {hash, Pool.size(), static_cast<uint32_t>(text.size()), static_cast<uint32_t>(Used), {}};
-    std::memcpy(slot.Head, text.data(), std::min(text.size(), sizeof slot.Head));
+    if (MaxLoadDen * (Used + 1) > MaxLoadNum * Slots.size()) {
+      Grow();
+      mask = Slots.size() - 1;
+      i = hash & mask;
+      while (Slots[i].Number != Empty) i = (i + 1) & mask;
+    }
+    const uint32_t number = static_cast<uint32_t>(Used++);
+    Slots[i] = {head, tag, number};
+    Heads.push_back(head);
+    Tags.push_back(tag);
+    Offsets.push_back(Pool.size());
     Pool.append(text);
-    return static_cast<uint32_t>(Used++);
+    Hashes.push_back(hash);
+    return number;
   }
 
  private:
   static constexpr uint32_t Empty = UINT32_MAX;
+  // At most MaxLoadNum / MaxLoadDen of the slots are used.
+  static constexpr std::size_t MaxLoadNum = 1, MaxLoadDen = 2;
   struct Slot {
-    uint64_t Hash = 0;
-    std::size_t Offset = 0;  // in Pool
-    uint32_t Length = Empty;
-    uint32_t Number = 0;
-    char Head[8] = {};  // the first characters: most words are compared without the pool
+    uint64_t Head = 0;  // a fixed function of the first 8 bytes (all of a shorter text)
+    uint32_t Tag = 0;   // hash bits, then the length (255 for longer texts)
+    uint32_t Number = Empty;
   };
 
-  bool Equal(const Slot &slot, std::string_view text) const {
-    if (text.size() <= sizeof slot.Head) {
-      for (std::size_t k = 0; k < text.size(); ++k)
-        if (slot.Head[k] != text[k]) return false;
-      return true;
-    }
-    return std::memcmp(Pool.data() + slot.Offset, text.data(), text.size()) == 0;
+  static uint64_t Load64(const char *p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
   }
-
-  static uint64_t Hash(std::string_view text) {
-    // Eight bytes at a time, then a final mix so that the low bits depend on every byte.
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+  static uint32_t Load32(const char *p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+  // Different texts of one length up to 8 give different values: every byte takes part.
+  static uint64_t Head(const char *p, std::size_t n) {
+    if (n >= 4) return Load32(p) | static_cast<uint64_t>(Load32(p + n - 4)) << 32;
+    if (n == 0) return 0;
+    const auto byte = [&](std::size_t k) {
+      return static_cast<uint64_t>(static_cast<uint8_t>(p[k]));
+    };
+    return byte(0) | byte(n >> 1) << 8 | byte(n - 1) << 16;
+  }
+  static uint64_t Mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+  }
+  static uint64_t LongHash(const char *p, std::size_t n) {
+    uint64_t h = n * 0x9E3779B97F4A7C15ull;
     std::size_t k = 0;
-    for (; k + 8 <= text.size(); k += 8) {
-      uint64_t chunk;
-      std::memcpy(&chunk, text.data() + k, 8);
-      h = (h ^ chunk) * 0xBF58476D1CE4E5B9ull;
+    for (; k + 8 < n; k += 8) {
+      h = (h ^ Load64(p + k)) * 0xBF58476D1CE4E5B9ull;
       h ^= h >> 31;
     }
-    uint64_t tail = 0;
-    std::memcpy(&tail, text.data() + k, text.size() - k);
-    h = (h ^ tail) * 0x94D049BB133111EBull;
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    return h ^ (h >> 32);
+    return Mix(h ^ Load64(p + n - 8));  // the last 8 bytes, overlapping the chunk before
+  }
+  // Texts longer than 8 bytes with the same first 8 bytes and tag: the rest and the length.
+  bool RestEqual(uint32_t number, const char *p, std::size_t n) const {
+    const std::size_t offset = Offsets[number];
+    const std::size_t end = number + 1 < Offsets.size() ? Offsets[number + 1] : Pool.size();
+    if (end - offset != n) return false;
+    const char *q = Pool.data() + offset;
+    if (n <= 16) return Load64(q + n - 8) == Load64(p + n - 8);
+    return std::memcmp(q + 8, p + 8, n - 8) == 0;
   }
 
   void Grow() {
-    std::vector<Slot> old = std::move(Slots);
-    Slots.assign(old.size() * 2, Slot{});
+    Slots.assign(Slots.size() * 2, Slot{});
     const std::size_t mask = Slots.size() - 1;
-    for (const Slot &slot : old) {
-      if (slot.Length == Empty) continue;
-      std::size_t i = slot.Hash & mask;
-      while (Slots[i].Length != Empty) i = (i + 1) & mask;
-      Slots[i] = slot;
+    // In number order: the words met first (the frequent ones) keep their first-choice slots.
+    for (std::size_t number = 0; number < Used; ++number) {
+      std::size_t i = Hashes[number] & mask;
+      while (Slots[i].Number != Empty) i = (i + 1) & mask;
+      Slots[i] = {Heads[number], Tags[number], static_cast<uint32_t>(number)};
     }
   }
 
   std::vector<Slot> Slots;
-  std::string Pool;
+  // By number, for growing.
+  std::vector<uint64_t> Heads;
+  std::vector<uint32_t> Tags;
+  std::string Pool;                  // the texts, one after another in number order
+  std::vector<std::size_t> Offsets;  // by number: where its text begins in Pool
+  std::vector<uint64_t> Hashes;      // by number
   std::size_t Used = 0;
 };
 
