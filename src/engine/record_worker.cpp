@@ -150,27 +150,41 @@ uint32_t RecordWorker::Number(std::string_view w) {
   return number;
 }
 
-bool RecordWorker::ThirdMayFollow(uint32_t seconds, uint32_t count, uint32_t secondNumber,
-                                  LookAhead &ahead, uint32_t &third) {
-  const auto first = Seconds.begin() + seconds;
-  const auto found = std::lower_bound(first, first + count, secondNumber);
-  if (found == first + count || *found != secondNumber) return false;
-  const ThirdSet &set = SecondThirds[static_cast<std::size_t>(found - Seconds.begin())];
+bool RecordWorker::ThirdMayFollow(uint32_t setIndex, LookAhead &ahead, uint32_t &third) {
+  const ThirdSet &set = ThirdSets[setIndex];
   if (set.Count == AnyThird) return true;
   // Every phrase through this pair has a literal third element: the word after the next one
   // must be one of them.
   if (third == UINT32_MAX) {
     const std::string_view text = Scanner.PeekNonEmptyWord(ahead);
     if (text.empty()) return false;
-    third = Number(text);
+    third = NumberInText(text);
   }
   const auto thirds = Thirds.begin() + set.Begin;
   return std::binary_search(thirds, thirds + set.Count, third);
 }
 
-bool RecordWorker::PhraseMayFollow(uint32_t number, std::string_view second, uint32_t &secondNumber,
-                                   LookAhead &ahead) {
-  secondNumber = Number(second);
+RecordWorker::PairSlot &RecordWorker::PairOf(uint32_t first, uint32_t second) {
+  const std::size_t mask = Pairs.size() - 1;
+  std::size_t i =
+      static_cast<std::size_t>(((uint64_t(first) << 32 | second) * 0x9E3779B97F4A7C15ull) >> 24) &
+      mask;
+  while (Pairs[i].First != UINT32_MAX && (Pairs[i].First != first || Pairs[i].Second != second))
+    i = (i + 1) & mask;
+  return Pairs[i];
+}
+
+uint32_t RecordWorker::NumberInText(std::string_view w) {
+  for (const AheadWord &ahead : Ahead)
+    if (ahead.Data == w.data() && ahead.Size == w.size()) return ahead.Number;
+  const uint32_t number = Number(w);
+  Ahead[NextAhead] = {w.data(), w.size(), number};
+  NextAhead ^= 1;
+  return number;
+}
+
+bool RecordWorker::PhraseMayFollow(uint32_t number, std::string_view second, LookAhead &ahead) {
+  const uint32_t secondNumber = NumberInText(second);
   FastFacts &s = Fast[secondNumber];
   if ((s.AsSecond & SecondLearnt) == 0) {
     uint8_t as = SecondLearnt;
@@ -185,15 +199,16 @@ bool RecordWorker::PhraseMayFollow(uint32_t number, std::string_view second, uin
   if ((s.AsSecond & (WildExclusion | WildInclusion)) != 0) return true;
   const uint8_t heads = Fast[number].Heads;
   if ((heads & (ExclusionAny | InclusionAny)) != 0) return true;
-  // Copied: numbering the third word may grow Facts.
-  const WordFacts f = Facts[number];
+  if (Pairs.empty()) return false;
+  const PairSlot &pair = PairOf(number, secondNumber);
+  if (pair.First == UINT32_MAX) return false;
+  const uint32_t exclusionSet = pair.Sets[0], inclusionSet = pair.Sets[1];
   uint32_t third = UINT32_MAX;
-  if ((heads & ExclusionHead) != 0 &&
-      ThirdMayFollow(f.SecondsBegin, f.ExclusionSeconds, secondNumber, ahead, third))
+  if ((heads & ExclusionHead) != 0 && exclusionSet != NoSet &&
+      ThirdMayFollow(exclusionSet, ahead, third))
     return true;
-  return (heads & InclusionHead) != 0 &&
-         ThirdMayFollow(f.SecondsBegin + f.ExclusionSeconds, f.InclusionSeconds, secondNumber,
-                        ahead, third);
+  return (heads & InclusionHead) != 0 && inclusionSet != NoSet &&
+         ThirdMayFollow(inclusionSet, ahead, third);
 }
 
 void RecordWorker::ScanText(std::string &text) {
@@ -202,15 +217,14 @@ void RecordWorker::ScanText(std::string &text) {
   const bool exclusion = P.Exclusion;
   const bool inclusion = P.Inclusion;
   TextBuffer buffer(text);
-  PeekData = nullptr;
+  Ahead[0] = Ahead[1] = {};
   while (!buffer.Empty()) {
     const std::string_view w = Scanner.NextWord(buffer);
     if (w.empty()) continue;
     ++Scanner.State.WordNo;
     ++WordsInRecord;
     // The word read ahead by the previous word's phrase check keeps its number.
-    const uint32_t known = w.data() == PeekData && w.size() == PeekSize ? PeekNumber : Number(w);
-    PeekData = nullptr;
+    const uint32_t known = NumberInText(w);
     if (Fast[known].What == Kind::Unlearnt) Learn(known, w);
     const FastFacts fast = Fast[known];
     // A word that begins a phrase (or any word, while phrases begin with a wildcard) takes the
@@ -220,9 +234,7 @@ void RecordWorker::ScanText(std::string &text) {
       LookAhead next = Scanner.StartLookAhead(buffer);
       const std::string_view second = Scanner.PeekNonEmptyWord(next);
       if (!second.empty()) {
-        full = PhraseMayFollow(known, second, PeekNumber, next);
-        PeekData = second.data();
-        PeekSize = second.size();
+        full = PhraseMayFollow(known, second, next);
       }
     }
     if (!full) {
@@ -262,7 +274,6 @@ void RecordWorker::ScanText(std::string &text) {
     if (exclusion && !notExcluded &&
         dict::Lookup(M, Lk, DictionaryList::Exclusion, w, Scanner, aheadPtr, false) >= 0) {
       ++Excluded;
-      if (Lk.PhraseLength > 1) PeekData = nullptr;
       SkipWords(buffer, Lk.PhraseLength - 1);
       Lk.OverlapHits.clear();
       continue;
@@ -277,7 +288,6 @@ void RecordWorker::ScanText(std::string &text) {
         const CodedEntry &entry = P.Coded[static_cast<std::size_t>(coded)];
         item = entry.Category;
         weight = entry.Weight;
-        if (Lk.PhraseLength > 1) PeekData = nullptr;
         SkipWords(buffer, Lk.PhraseLength - 1);
         // An excluded category drops its further categories too.
         catExcluded = entry.CategoryExcluded;
@@ -298,16 +308,15 @@ void RecordWorker::ScanText(std::string &text) {
   }
 }
 
-uint32_t RecordWorker::LearnSeconds(const dict::PatternList &patterns, int group) {
-  const std::size_t begin = Seconds.size();
+void RecordWorker::LearnPairs(uint32_t first, int list, const dict::PatternList &patterns,
+                              int group) {
   const std::size_t g = static_cast<std::size_t>(group);
-  std::vector<std::pair<uint32_t, ThirdSet>> seconds;
   for (int k = patterns.GroupBegin[g]; k < patterns.GroupBegin[g + 1]; ++k) {
-    const std::span<const int> list = patterns.SecondList(patterns.SecondListOf[std::size_t(k)]);
+    const std::span<const int> phrases = patterns.SecondList(patterns.SecondListOf[std::size_t(k)]);
     // The phrases through this second element: any third word may continue one of two
     // elements, or one whose third element has a wildcard; otherwise only their third elements.
     ThirdSet set{static_cast<uint32_t>(Thirds.size()), 0};
-    for (const int position : list) {
+    for (const int position : phrases) {
       const dict::PatternList::Pattern &phrase = patterns.Patterns[std::size_t(position)];
       const std::string_view third =
           phrase.ElementCount > 2 ? patterns.Element(position, 2) : std::string_view();
@@ -324,15 +333,22 @@ uint32_t RecordWorker::LearnSeconds(const dict::PatternList &patterns, int group
       Thirds.erase(std::unique(Thirds.begin() + set.Begin, Thirds.end()), Thirds.end());
       set.Count = static_cast<uint32_t>(Thirds.size() - set.Begin);
     }
-    seconds.push_back({Number(patterns.Element(list.front(), 1)), set});
+    const uint32_t second = Number(patterns.Element(phrases.front(), 1));
+    if (2 * (PairCount + 1) > Pairs.size()) {
+      std::vector<PairSlot> old = std::move(Pairs);
+      Pairs.assign(std::max<std::size_t>(1024, 2 * old.size()), PairSlot{});
+      for (const PairSlot &slot : old)
+        if (slot.First != UINT32_MAX) PairOf(slot.First, slot.Second) = slot;
+    }
+    PairSlot &pair = PairOf(first, second);
+    if (pair.First == UINT32_MAX) {
+      pair.First = first;
+      pair.Second = second;
+      ++PairCount;
+    }
+    pair.Sets[list] = static_cast<uint32_t>(ThirdSets.size());
+    ThirdSets.push_back(set);
   }
-  std::sort(seconds.begin(), seconds.end(),
-            [](const auto &a, const auto &b) { return a.first < b.first; });
-  for (const auto &[number, set] : seconds) {
-    Seconds.push_back(number);
-    SecondThirds.push_back(set);
-  }
-  return static_cast<uint32_t>(Seconds.size() - begin);
 }
 
 void RecordWorker::Learn(uint32_t number, std::string_view w) {
@@ -340,12 +356,9 @@ void RecordWorker::Learn(uint32_t number, std::string_view w) {
   const bool inclusion = P.Inclusion;
   // The phrases the word may begin, with the second elements that can continue them.
   uint8_t heads = 0;
-  const uint32_t secondsBegin = static_cast<uint32_t>(Seconds.size());
-  uint32_t exclusionSeconds = 0, inclusionSeconds = 0;
   bool everyWordFull = false;
   const auto headOf = [&](bool active, bool hasPhrases, const dict::ExactIndex &index,
-                          const dict::PatternList &patterns, uint8_t head, uint8_t any,
-                          uint32_t &seconds) {
+                          const dict::PatternList &patterns, uint8_t head, uint8_t any, int list) {
     if (!active || !hasPhrases) return;
     // Phrases whose first and second elements both have wildcards may start at any word
     // before any word.
@@ -356,19 +369,16 @@ void RecordWorker::Learn(uint32_t number, std::string_view w) {
     if (entry->WildSecond)
       heads |= any;
     else
-      seconds = LearnSeconds(patterns, entry->PhraseGroup);
+      LearnPairs(number, list, patterns, entry->PhraseGroup);
   };
   headOf(exclusion, M.HasExclusionPhrases, M.ExclusionIndex, M.ExclusionPatterns, ExclusionHead,
-         ExclusionAny, exclusionSeconds);
+         ExclusionAny, 0);
   headOf(inclusion, M.HasInclusionPhrases, M.InclusionIndex, M.InclusionPatterns, InclusionHead,
-         InclusionAny, inclusionSeconds);
-  // LearnSeconds may have grown Facts and Fast.
+         InclusionAny, 1);
+  // LearnPairs may have grown Facts and Fast.
   WordFacts &f = Facts[number];
   Fast[number].Heads = heads;
   Fast[number].What = Kind::Full;
-  f.SecondsBegin = secondsBegin;
-  f.ExclusionSeconds = exclusionSeconds;
-  f.InclusionSeconds = inclusionSeconds;
   if (everyWordFull) return;
   // The results as a word of its own; the overlap hits are empty between words.
   f.Excluded =

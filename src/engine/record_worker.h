@@ -135,11 +135,6 @@ class RecordWorker {
     bool NotePending = false;  // coded through a pattern: noted at its first coding
     int Coded = -1;            // inclusion entry, -1 when uncoded
     int OverlapCount = 0;      // further equal entries Coded + 1 .. Coded + OverlapCount
-    // The numbers of the words that may continue its phrases: Seconds[SecondsBegin ..),
-    // ExclusionSeconds of them, then InclusionSeconds.
-    uint32_t SecondsBegin = 0;
-    uint32_t ExclusionSeconds = 0;
-    uint32_t InclusionSeconds = 0;
   };
   // What counting an occurrence takes, by word number: small and dense, since every word reads
   // it and the frequent words, numbered first, then share cache lines.
@@ -156,7 +151,8 @@ class RecordWorker {
   struct FastFacts {
     Kind What = Kind::Unlearnt;
     // The phrases it may begin: bit ExclusionHead / InclusionHead; with the Any bit, every next
-    // word may continue one (a second element with a wildcard), otherwise only Seconds.
+    // word may continue one (a second element with a wildcard), otherwise only the words paired
+    // with it in Pairs.
     uint8_t Heads = 0;
     // As the next word of another: learnt (bit SecondLearnt), and the second element of a phrase
     // beginning with a wildcard in the exclusion (WildExclusion) or inclusion list.
@@ -177,6 +173,14 @@ class RecordWorker {
     uint32_t Count = 0;
   };
   static constexpr uint32_t AnyThird = UINT32_MAX;
+  // A (first word, second word) pair that begins phrases of a list: the third elements those
+  // need, by list (index in ThirdSets, NoSet for none).
+  struct PairSlot {
+    uint32_t First = UINT32_MAX;  // UINT32_MAX: empty
+    uint32_t Second = 0;
+    uint32_t Sets[2] = {NoSet, NoSet};  // exclusion, inclusion
+  };
+  static constexpr uint32_t NoSet = UINT32_MAX;
   struct LocalItem {
     bool Included = false;
     int32_t RowVariable = 0;  // by the record's unit: the variable of its row Row
@@ -200,11 +204,11 @@ class RecordWorker {
   void SkipWords(TextBuffer &buffer, int count);
   uint32_t Number(std::string_view w);
   void Learn(uint32_t number, std::string_view w);
-  uint32_t LearnSeconds(const dict::PatternList &patterns, int group);
-  bool PhraseMayFollow(uint32_t number, std::string_view second, uint32_t &secondNumber,
-                       LookAhead &ahead);
-  bool ThirdMayFollow(uint32_t seconds, uint32_t count, uint32_t secondNumber, LookAhead &ahead,
-                      uint32_t &third);
+  void LearnPairs(uint32_t first, int list, const dict::PatternList &patterns, int group);
+  PairSlot &PairOf(uint32_t first, uint32_t second);
+  uint32_t NumberInText(std::string_view w);
+  bool PhraseMayFollow(uint32_t number, std::string_view second, LookAhead &ahead);
+  bool ThirdMayFollow(uint32_t set, LookAhead &ahead, uint32_t &third);
   bool CountKnownWord(uint32_t number, std::string_view w);
   void RecordWord(std::string_view w, int32_t weight, bool catExcluded, int coded);
   int32_t ItemOf(std::string_view text);
@@ -228,15 +232,20 @@ class RecordWorker {
   std::vector<WordFacts> Facts;
   std::vector<FastFacts> Fast;
   std::vector<ItemTally> Tallies;
-  // The second elements of the words' phrases by word number, each with the third elements
-  // the phrases through it need (parallel).
-  std::vector<uint32_t> Seconds;
-  std::vector<ThirdSet> SecondThirds;
+  // Open addressing over the pairs of word numbers that begin phrases, at most half full.
+  std::vector<PairSlot> Pairs;
+  std::size_t PairCount = 0;
+  std::vector<ThirdSet> ThirdSets;
   std::vector<uint32_t> Thirds;
-  // The next word read ahead by a phrase check, and its number: the scan reuses it.
-  const char *PeekData = nullptr;
-  std::size_t PeekSize = 0;
-  uint32_t PeekNumber = 0;
+  // The last two words of the text numbered by the scan or read ahead by a phrase check (a
+  // position in the text being scanned holds one word): the scan reuses their numbers.
+  struct AheadWord {
+    const char *Data = nullptr;
+    std::size_t Size = 0;
+    uint32_t Number = 0;
+  };
+  AheadWord Ahead[2];
+  unsigned NextAhead = 0;
   WordCache ItemIndex;  // item text -> item number
   std::vector<LocalItem> Items;
   std::vector<std::string> ItemTexts;
