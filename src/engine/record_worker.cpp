@@ -140,9 +140,9 @@ void RecordWorker::SkipWords(TextBuffer &buffer, int count) {
     if (!Scanner.NextWord(buffer).empty()) ++skipped;
 }
 
-uint32_t RecordWorker::Number(std::string_view w) {
+uint32_t RecordWorker::Number(std::string_view w, uint64_t &hash) {
   bool added = false;
-  const uint32_t number = Cache.FindOrAdd(w, added);
+  const uint32_t number = Cache.FindOrAdd(w, added, hash);
   if (added) {
     Facts.emplace_back();
     Fast.emplace_back();
@@ -150,41 +150,45 @@ uint32_t RecordWorker::Number(std::string_view w) {
   return number;
 }
 
-bool RecordWorker::ThirdMayFollow(uint32_t setIndex, LookAhead &ahead, uint32_t &third) {
+bool RecordWorker::ThirdMayFollow(uint32_t setIndex, LookAhead &ahead, uint64_t &third,
+                                  bool &thirdRead) {
   const ThirdSet &set = ThirdSets[setIndex];
   if (set.Count == AnyThird) return true;
   // Every phrase through this pair has a literal third element: the word after the next one
   // must be one of them.
-  if (third == UINT32_MAX) {
+  if (!thirdRead) {
     const std::string_view text = Scanner.PeekNonEmptyWord(ahead);
     if (text.empty()) return false;
-    third = NumberInText(text);
+    NumberInText(text, third);
+    thirdRead = true;
   }
   const auto thirds = Thirds.begin() + set.Begin;
   return std::binary_search(thirds, thirds + set.Count, third);
 }
 
-RecordWorker::PairSlot &RecordWorker::PairOf(uint32_t first, uint32_t second) {
+RecordWorker::PairSlot &RecordWorker::PairOf(uint32_t first, uint64_t second) {
   const std::size_t mask = Pairs.size() - 1;
-  std::size_t i =
-      static_cast<std::size_t>(((uint64_t(first) << 32 | second) * 0x9E3779B97F4A7C15ull) >> 24) &
-      mask;
+  std::size_t i = static_cast<std::size_t>((second ^ first * 0x9E3779B97F4A7C15ull) >> 20) & mask;
   while (Pairs[i].First != UINT32_MAX && (Pairs[i].First != first || Pairs[i].Second != second))
     i = (i + 1) & mask;
   return Pairs[i];
 }
 
-uint32_t RecordWorker::NumberInText(std::string_view w) {
+uint32_t RecordWorker::NumberInText(std::string_view w, uint64_t &hash) {
   for (const AheadWord &ahead : Ahead)
-    if (ahead.Data == w.data() && ahead.Size == w.size()) return ahead.Number;
-  const uint32_t number = Number(w);
-  Ahead[NextAhead] = {w.data(), w.size(), number};
+    if (ahead.Data == w.data() && ahead.Size == w.size()) {
+      hash = ahead.Hash;
+      return ahead.Number;
+    }
+  const uint32_t number = Number(w, hash);
+  Ahead[NextAhead] = {w.data(), w.size(), number, hash};
   NextAhead ^= 1;
   return number;
 }
 
 bool RecordWorker::PhraseMayFollow(uint32_t number, std::string_view second, LookAhead &ahead) {
-  const uint32_t secondNumber = NumberInText(second);
+  uint64_t secondHash;
+  const uint32_t secondNumber = NumberInText(second, secondHash);
   FastFacts &s = Fast[secondNumber];
   if ((s.AsSecond & SecondLearnt) == 0) {
     uint8_t as = SecondLearnt;
@@ -200,15 +204,16 @@ bool RecordWorker::PhraseMayFollow(uint32_t number, std::string_view second, Loo
   const uint8_t heads = Fast[number].Heads;
   if ((heads & (ExclusionAny | InclusionAny)) != 0) return true;
   if (Pairs.empty()) return false;
-  const PairSlot &pair = PairOf(number, secondNumber);
+  const PairSlot &pair = PairOf(number, secondHash);
   if (pair.First == UINT32_MAX) return false;
   const uint32_t exclusionSet = pair.Sets[0], inclusionSet = pair.Sets[1];
-  uint32_t third = UINT32_MAX;
+  uint64_t third = 0;
+  bool thirdRead = false;
   if ((heads & ExclusionHead) != 0 && exclusionSet != NoSet &&
-      ThirdMayFollow(exclusionSet, ahead, third))
+      ThirdMayFollow(exclusionSet, ahead, third, thirdRead))
     return true;
   return (heads & InclusionHead) != 0 && inclusionSet != NoSet &&
-         ThirdMayFollow(inclusionSet, ahead, third);
+         ThirdMayFollow(inclusionSet, ahead, third, thirdRead);
 }
 
 void RecordWorker::ScanText(std::string &text) {
@@ -224,7 +229,8 @@ void RecordWorker::ScanText(std::string &text) {
     ++Scanner.State.WordNo;
     ++WordsInRecord;
     // The word read ahead by the previous word's phrase check keeps its number.
-    const uint32_t known = NumberInText(w);
+    uint64_t hash;
+    const uint32_t known = NumberInText(w, hash);
     if (Fast[known].What == Kind::Unlearnt) Learn(known, w);
     const FastFacts fast = Fast[known];
     // A word that begins a phrase (or any word, while phrases begin with a wildcard) takes the
@@ -324,7 +330,7 @@ void RecordWorker::LearnPairs(uint32_t first, int list, const dict::PatternList 
         set.Count = AnyThird;
         break;
       }
-      Thirds.push_back(Number(third));
+      Thirds.push_back(WordCache::HashOf(third));
     }
     if (set.Count == AnyThird) {
       Thirds.resize(set.Begin);
@@ -333,7 +339,7 @@ void RecordWorker::LearnPairs(uint32_t first, int list, const dict::PatternList 
       Thirds.erase(std::unique(Thirds.begin() + set.Begin, Thirds.end()), Thirds.end());
       set.Count = static_cast<uint32_t>(Thirds.size() - set.Begin);
     }
-    const uint32_t second = Number(patterns.Element(phrases.front(), 1));
+    const uint64_t second = WordCache::HashOf(patterns.Element(phrases.front(), 1));
     if (2 * (PairCount + 1) > Pairs.size()) {
       std::vector<PairSlot> old = std::move(Pairs);
       Pairs.assign(std::max<std::size_t>(1024, 2 * old.size()), PairSlot{});
@@ -346,6 +352,8 @@ void RecordWorker::LearnPairs(uint32_t first, int list, const dict::PatternList 
       pair.Second = second;
       ++PairCount;
     }
+    // Two second elements with one hash share the pair: any third word may then continue.
+    if (pair.Sets[list] != NoSet) set = {0, AnyThird};
     pair.Sets[list] = static_cast<uint32_t>(ThirdSets.size());
     ThirdSets.push_back(set);
   }

@@ -175,9 +175,12 @@ class RecordWorker {
   static constexpr uint32_t AnyThird = UINT32_MAX;
   // A (first word, second word) pair that begins phrases of a list: the third elements those
   // need, by list (index in ThirdSets, NoSet for none).
+  // The second and third words are known by their hashes (WordCache::HashOf), so that the
+  // words of the phrases take no numbers unless the text holds them: two texts with one hash
+  // only send a word to the full lookups, which decide.
   struct PairSlot {
-    uint32_t First = UINT32_MAX;  // UINT32_MAX: empty
-    uint32_t Second = 0;
+    uint64_t Second = 0;
+    uint32_t First = UINT32_MAX;        // UINT32_MAX: empty
     uint32_t Sets[2] = {NoSet, NoSet};  // exclusion, inclusion
   };
   static constexpr uint32_t NoSet = UINT32_MAX;
@@ -202,13 +205,17 @@ class RecordWorker {
   void CountRecord(RecordInput &input);
   void ScanText(std::string &text);
   void SkipWords(TextBuffer &buffer, int count);
-  uint32_t Number(std::string_view w);
+  uint32_t Number(std::string_view w, uint64_t &hash);
+  uint32_t Number(std::string_view w) {
+    uint64_t hash;
+    return Number(w, hash);
+  }
   void Learn(uint32_t number, std::string_view w);
   void LearnPairs(uint32_t first, int list, const dict::PatternList &patterns, int group);
-  PairSlot &PairOf(uint32_t first, uint32_t second);
-  uint32_t NumberInText(std::string_view w);
+  PairSlot &PairOf(uint32_t first, uint64_t second);
+  uint32_t NumberInText(std::string_view w, uint64_t &hash);
   bool PhraseMayFollow(uint32_t number, std::string_view second, LookAhead &ahead);
-  bool ThirdMayFollow(uint32_t set, LookAhead &ahead, uint32_t &third);
+  bool ThirdMayFollow(uint32_t set, LookAhead &ahead, uint64_t &third, bool &thirdRead);
   bool CountKnownWord(uint32_t number, std::string_view w);
   void RecordWord(std::string_view w, int32_t weight, bool catExcluded, int coded);
   int32_t ItemOf(std::string_view text);
@@ -236,13 +243,14 @@ class RecordWorker {
   std::vector<PairSlot> Pairs;
   std::size_t PairCount = 0;
   std::vector<ThirdSet> ThirdSets;
-  std::vector<uint32_t> Thirds;
+  std::vector<uint64_t> Thirds;  // hashes
   // The last two words of the text numbered by the scan or read ahead by a phrase check (a
   // position in the text being scanned holds one word): the scan reuses their numbers.
   struct AheadWord {
     const char *Data = nullptr;
     std::size_t Size = 0;
     uint32_t Number = 0;
+    uint64_t Hash = 0;
   };
   AheadWord Ahead[2];
   unsigned NextAhead = 0;

@@ -32,18 +32,17 @@ class WordCache {
 
   // The number of the text; a new text gets the next number and sets `added`.
   uint32_t FindOrAdd(std::string_view text, bool &added) {
+    uint64_t hash;
+    return FindOrAdd(text, added, hash);
+  }
+  // The same, with the text's hash (HashOf).
+  uint32_t FindOrAdd(std::string_view text, bool &added, uint64_t &hash) {
     if (Slots.empty()) Clear();
     added = false;
     const char *p = text.data();
     const std::size_t n = text.size();
-    uint64_t head, hash;
-    if (n <= 8) {
-      head = Head(p, n);
-      hash = Mix(head ^ (n * 0x9E3779B97F4A7C15ull));
-    } else {
-      head = Load64(p);
-      hash = LongHash(p, n);
-    }
+    uint64_t head;
+    Key(p, n, head, hash);
     const uint32_t tag = static_cast<uint32_t>(hash >> 32) << 8 |
                          static_cast<uint32_t>(std::min<std::size_t>(n, 255));
     std::size_t mask = Slots.size() - 1;
@@ -71,6 +70,13 @@ class WordCache {
     return number;
   }
 
+  // The hash FindOrAdd gives for the text.
+  static uint64_t HashOf(std::string_view text) {
+    uint64_t head, hash;
+    Key(text.data(), text.size(), head, hash);
+    return hash;
+  }
+
  private:
   static constexpr uint32_t Empty = UINT32_MAX;
   // At most MaxLoadNum / MaxLoadDen of the slots are used.
@@ -81,6 +87,15 @@ class WordCache {
     uint32_t Number = Empty;
   };
 
+  static void Key(const char *p, std::size_t n, uint64_t &head, uint64_t &hash) {
+    if (n <= 8) {
+      head = Head(p, n);
+      hash = Mix(head ^ (n * 0x9E3779B97F4A7C15ull));
+    } else {
+      head = Load64(p);
+      hash = LongHash(p, n);
+    }
+  }
   static uint64_t Load64(const char *p) {
     uint64_t v;
     std::memcpy(&v, p, 8);

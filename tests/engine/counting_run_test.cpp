@@ -406,6 +406,39 @@ TEST_F(CountingRunTest, PhraseStartingWordsCountAloneUnlessTheNextWordContinuesA
   }
 }
 
+// A pair of words that begins only longer phrases counts as words of its own unless the word
+// after it continues one: a third element met, missed, cut off by the end of the text or by a
+// fourth element missed, one with a wildcard, and a phrase's first word repeated before it.
+TEST_F(CountingRunTest, PhrasePairsCountAloneUnlessTheThirdWordContinuesAPhrase) {
+  struct Case {
+    std::string Text;
+    Counts Expected;
+    int TotalWords;
+  };
+  const std::vector<Case> cases = {
+      {"in in the end in the middle in the middle of it in the",
+       {{"PLACE", {3, 1}},
+        {"FINISH", {1, 1}},
+        {"CENTRE", {1, 1}},
+        {"THE", {2, 1}},
+        {"MIDDLE", {1, 1}},
+        {"IT", {1, 1}}},
+       9},
+      {"on the way on the road on the",
+       {{"TRAVEL", {1, 1}}, {"ON", {2, 1}}, {"THE", {2, 1}}, {"ROAD", {1, 1}}},
+       6},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    MakeTable({{c.Text}});
+    UseDictionary({"FINISH", "\tIN_THE_END (1)", "CENTRE", "\tIN_THE_MIDDLE_OF (1)", "PLACE",
+                   "\tIN (1)", "TRAVEL", "\tON_THE_W* (1)"});
+    ASSERT_EQ(Count(), RunOutcome::Completed);
+    EXPECT_EQ(Counted(), c.Expected);
+    EXPECT_EQ(Session.Engine.Totals.TotalWords, c.TotalWords);
+  }
+}
+
 // Each record's rows are in the order of their key texts, also where items share a long
 // beginning, differ only by accents or by one being the other's beginning, and where units
 // ("10" before "9") only sort as text.
