@@ -143,10 +143,7 @@ void RecordWorker::SkipWords(TextBuffer &buffer, int count) {
 uint32_t RecordWorker::Number(std::string_view w, uint64_t &hash) {
   bool added = false;
   const uint32_t number = Cache.FindOrAdd(w, added, hash);
-  if (added) {
-    Facts.emplace_back();
-    Fast.emplace_back();
-  }
+  if (added) Facts.emplace_back();
   return number;
 }
 
@@ -166,12 +163,16 @@ bool RecordWorker::ThirdMayFollow(uint32_t setIndex, LookAhead &ahead, uint64_t 
   return std::binary_search(thirds, thirds + set.Count, third);
 }
 
-RecordWorker::PairSlot &RecordWorker::PairOf(uint32_t first, uint64_t second) {
-  const std::size_t mask = Pairs.size() - 1;
-  std::size_t i = static_cast<std::size_t>((second ^ first * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-  while (Pairs[i].First != UINT32_MAX && (Pairs[i].First != first || Pairs[i].Second != second))
-    i = (i + 1) & mask;
-  return Pairs[i];
+bool RecordWorker::PairMayContinue(uint32_t head, uint64_t second, LookAhead &ahead,
+                                   uint64_t &third, bool &thirdRead) {
+  const HeadInfo &info = HeadInfos[head];
+  const uint32_t bit = static_cast<uint32_t>(second >> 40) & info.FilterMask;
+  if ((Filters[info.FilterBegin + bit / 64] >> (bit % 64) & 1) == 0) return false;
+  const auto first = SecondHashes.begin() + info.SecondsBegin;
+  const auto found = std::lower_bound(first, first + info.Count, second);
+  if (found == first + info.Count || *found != second) return false;
+  return ThirdMayFollow(static_cast<uint32_t>(found - SecondHashes.begin()), ahead, third,
+                        thirdRead);
 }
 
 uint32_t RecordWorker::NumberInText(std::string_view w, uint64_t &hash) {
@@ -189,7 +190,7 @@ uint32_t RecordWorker::NumberInText(std::string_view w, uint64_t &hash) {
 bool RecordWorker::PhraseMayFollow(uint32_t number, std::string_view second, LookAhead &ahead) {
   uint64_t secondHash;
   const uint32_t secondNumber = NumberInText(second, secondHash);
-  FastFacts &s = Fast[secondNumber];
+  FastFacts &s = Cache[secondNumber];
   if ((s.AsSecond & SecondLearnt) == 0) {
     uint8_t as = SecondLearnt;
     if (P.Exclusion && M.ExclusionPatterns.WildFirstBySecond.Find(second) != nullptr)
@@ -201,19 +202,17 @@ bool RecordWorker::PhraseMayFollow(uint32_t number, std::string_view second, Loo
   // A phrase beginning with a wildcard may start at any word whose next word is its second
   // element.
   if ((s.AsSecond & (WildExclusion | WildInclusion)) != 0) return true;
-  const uint8_t heads = Fast[number].Heads;
+  const uint8_t heads = Cache[number].Heads;
   if ((heads & (ExclusionAny | InclusionAny)) != 0) return true;
-  if (Pairs.empty()) return false;
-  const PairSlot &pair = PairOf(number, secondHash);
-  if (pair.First == UINT32_MAX) return false;
-  const uint32_t exclusionSet = pair.Sets[0], inclusionSet = pair.Sets[1];
+  // Copied: reading the third word may grow Facts.
+  const WordFacts f = Facts[number];
   uint64_t third = 0;
   bool thirdRead = false;
-  if ((heads & ExclusionHead) != 0 && exclusionSet != NoSet &&
-      ThirdMayFollow(exclusionSet, ahead, third, thirdRead))
+  if ((heads & ExclusionHead) != 0 &&
+      PairMayContinue(f.Head[0], secondHash, ahead, third, thirdRead))
     return true;
-  return (heads & InclusionHead) != 0 && inclusionSet != NoSet &&
-         ThirdMayFollow(inclusionSet, ahead, third, thirdRead);
+  return (heads & InclusionHead) != 0 &&
+         PairMayContinue(f.Head[1], secondHash, ahead, third, thirdRead);
 }
 
 void RecordWorker::ScanText(std::string &text) {
@@ -231,8 +230,8 @@ void RecordWorker::ScanText(std::string &text) {
     // The word read ahead by the previous word's phrase check keeps its number.
     uint64_t hash;
     const uint32_t known = NumberInText(w, hash);
-    if (Fast[known].What == Kind::Unlearnt) Learn(known, w);
-    const FastFacts fast = Fast[known];
+    if (Cache[known].What == Kind::Unlearnt) Learn(known, w);
+    const FastFacts fast = Cache[known];
     // A word that begins a phrase (or any word, while phrases begin with a wildcard) takes the
     // full lookups only when the next words may continue one of them.
     bool full = fast.What == Kind::Full;
@@ -314,9 +313,9 @@ void RecordWorker::ScanText(std::string &text) {
   }
 }
 
-void RecordWorker::LearnPairs(uint32_t first, int list, const dict::PatternList &patterns,
-                              int group) {
+uint32_t RecordWorker::LearnHead(const dict::PatternList &patterns, int group) {
   const std::size_t g = static_cast<std::size_t>(group);
+  std::vector<std::pair<uint64_t, ThirdSet>> seconds;
   for (int k = patterns.GroupBegin[g]; k < patterns.GroupBegin[g + 1]; ++k) {
     const std::span<const int> phrases = patterns.SecondList(patterns.SecondListOf[std::size_t(k)]);
     // The phrases through this second element: any third word may continue one of two
@@ -339,24 +338,32 @@ void RecordWorker::LearnPairs(uint32_t first, int list, const dict::PatternList 
       Thirds.erase(std::unique(Thirds.begin() + set.Begin, Thirds.end()), Thirds.end());
       set.Count = static_cast<uint32_t>(Thirds.size() - set.Begin);
     }
-    const uint64_t second = WordCache::HashOf(patterns.Element(phrases.front(), 1));
-    if (2 * (PairCount + 1) > Pairs.size()) {
-      std::vector<PairSlot> old = std::move(Pairs);
-      Pairs.assign(std::max<std::size_t>(1024, 2 * old.size()), PairSlot{});
-      for (const PairSlot &slot : old)
-        if (slot.First != UINT32_MAX) PairOf(slot.First, slot.Second) = slot;
+    seconds.push_back({WordCache::HashOf(patterns.Element(phrases.front(), 1)), set});
+  }
+  std::sort(seconds.begin(), seconds.end(),
+            [](const auto &a, const auto &b) { return a.first < b.first; });
+  HeadInfo info;
+  info.SecondsBegin = static_cast<uint32_t>(SecondHashes.size());
+  // About 8 bits a second word: one in eight other next words passes the filter.
+  uint32_t bits = 64;
+  while (bits < 8 * seconds.size() && bits < (1u << 20)) bits *= 2;
+  info.FilterBegin = static_cast<uint32_t>(Filters.size());
+  info.FilterMask = bits - 1;
+  Filters.resize(Filters.size() + bits / 64);
+  for (const auto &[hash, set] : seconds) {
+    const uint32_t bit = static_cast<uint32_t>(hash >> 40) & info.FilterMask;
+    Filters[info.FilterBegin + bit / 64] |= uint64_t(1) << (bit % 64);
+    if (SecondHashes.size() > info.SecondsBegin && SecondHashes.back() == hash) {
+      // Two second elements with one hash: any third word may then continue.
+      ThirdSets.back() = {0, AnyThird};
+      continue;
     }
-    PairSlot &pair = PairOf(first, second);
-    if (pair.First == UINT32_MAX) {
-      pair.First = first;
-      pair.Second = second;
-      ++PairCount;
-    }
-    // Two second elements with one hash share the pair: any third word may then continue.
-    if (pair.Sets[list] != NoSet) set = {0, AnyThird};
-    pair.Sets[list] = static_cast<uint32_t>(ThirdSets.size());
+    SecondHashes.push_back(hash);
     ThirdSets.push_back(set);
   }
+  info.Count = static_cast<uint32_t>(SecondHashes.size() - info.SecondsBegin);
+  HeadInfos.push_back(info);
+  return static_cast<uint32_t>(HeadInfos.size() - 1);
 }
 
 void RecordWorker::Learn(uint32_t number, std::string_view w) {
@@ -366,7 +373,8 @@ void RecordWorker::Learn(uint32_t number, std::string_view w) {
   uint8_t heads = 0;
   bool everyWordFull = false;
   const auto headOf = [&](bool active, bool hasPhrases, const dict::ExactIndex &index,
-                          const dict::PatternList &patterns, uint8_t head, uint8_t any, int list) {
+                          const dict::PatternList &patterns, uint8_t head, uint8_t any,
+                          uint32_t &headIndex) {
     if (!active || !hasPhrases) return;
     // Phrases whose first and second elements both have wildcards may start at any word
     // before any word.
@@ -377,16 +385,18 @@ void RecordWorker::Learn(uint32_t number, std::string_view w) {
     if (entry->WildSecond)
       heads |= any;
     else
-      LearnPairs(number, list, patterns, entry->PhraseGroup);
+      headIndex = LearnHead(patterns, entry->PhraseGroup);
   };
+  uint32_t headIndex[2] = {NoHead, NoHead};
   headOf(exclusion, M.HasExclusionPhrases, M.ExclusionIndex, M.ExclusionPatterns, ExclusionHead,
-         ExclusionAny, 0);
+         ExclusionAny, headIndex[0]);
   headOf(inclusion, M.HasInclusionPhrases, M.InclusionIndex, M.InclusionPatterns, InclusionHead,
-         InclusionAny, 1);
-  // LearnPairs may have grown Facts and Fast.
+         InclusionAny, headIndex[1]);
   WordFacts &f = Facts[number];
-  Fast[number].Heads = heads;
-  Fast[number].What = Kind::Full;
+  f.Head[0] = headIndex[0];
+  f.Head[1] = headIndex[1];
+  Cache[number].Heads = heads;
+  Cache[number].What = Kind::Full;
   if (everyWordFull) return;
   // The results as a word of its own; the overlap hits are empty between words.
   f.Excluded =
@@ -397,7 +407,7 @@ void RecordWorker::Learn(uint32_t number, std::string_view w) {
   // An excluded word is never looked up in the inclusion dictionary.
   if (f.Excluded) {
     f.Known = true;
-    Fast[number].What = Kind::ExcludedWord;
+    Cache[number].What = Kind::ExcludedWord;
     return;
   }
   if (inclusion) {
@@ -419,7 +429,7 @@ void RecordWorker::Learn(uint32_t number, std::string_view w) {
   }
   Lk.PhraseLength = 1;
   f.Known = true;
-  Fast[number].What = Kind::FirstCount;
+  Cache[number].What = Kind::FirstCount;
 }
 
 bool RecordWorker::CountKnownWord(uint32_t number, std::string_view w) {
@@ -429,7 +439,7 @@ bool RecordWorker::CountKnownWord(uint32_t number, std::string_view w) {
     const CodedEntry &entry = P.Coded[static_cast<std::size_t>(f.Coded)];
     // An excluded category takes the full path this once, which notes a pattern match.
     if (entry.CategoryExcluded) {
-      Fast[number].What = Kind::CatExcluded;
+      Cache[number].What = Kind::CatExcluded;
       return false;
     }
     if (f.NotePending) {
@@ -455,17 +465,17 @@ bool RecordWorker::CountKnownWord(uint32_t number, std::string_view w) {
       for (int k = f.Coded + 1; k <= f.Coded + f.OverlapCount; ++k)
         if (!P.Coded[static_cast<std::size_t>(k)].RepeatsCategory) add(k);
     Tallies[begin].Item = static_cast<int32_t>(Tallies.size() - begin - 1);
-    Fast[number].What = Kind::Coded;
-    Fast[number].Begin = static_cast<uint32_t>(begin);
+    Cache[number].What = Kind::Coded;
+    Cache[number].Begin = static_cast<uint32_t>(begin);
     return true;
   }
   if (P.UncodedInfo && P.Inclusion) {
-    Fast[number].What = Kind::Dropped;
+    Cache[number].What = Kind::Dropped;
     return true;
   }
   const int32_t item = UncodedItem(w);
-  Fast[number].What = Kind::Uncoded;
-  Fast[number].Begin = static_cast<uint32_t>(item);
+  Cache[number].What = Kind::Uncoded;
+  Cache[number].Begin = static_cast<uint32_t>(item);
   Tally(item, 1);
   return true;
 }

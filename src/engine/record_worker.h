@@ -129,6 +129,7 @@ class RecordWorker {
  private:
   // What the worker learnt of a distinct word (by its number in Cache), once.
   struct WordFacts {
+    uint32_t Head[2] = {UINT32_MAX, UINT32_MAX};  // in HeadInfos: exclusion, inclusion
     bool Known = false;        // false: the word goes through the full lookups every time
     bool Excluded = false;     // in the exclusion list as a word of its own
     bool NotExcluded = false;  // not in the exclusion list as a word of its own
@@ -136,8 +137,8 @@ class RecordWorker {
     int Coded = -1;            // inclusion entry, -1 when uncoded
     int OverlapCount = 0;      // further equal entries Coded + 1 .. Coded + OverlapCount
   };
-  // What counting an occurrence takes, by word number: small and dense, since every word reads
-  // it and the frequent words, numbered first, then share cache lines.
+  // What counting an occurrence takes, by word number, kept in the word cache beside the text it
+  // compares: every word reads it, and the frequent words, numbered first, share cache lines.
   enum class Kind : uint8_t {
     Unlearnt,
     Full,          // the full lookups every time
@@ -175,15 +176,18 @@ class RecordWorker {
   static constexpr uint32_t AnyThird = UINT32_MAX;
   // A (first word, second word) pair that begins phrases of a list: the third elements those
   // need, by list (index in ThirdSets, NoSet for none).
-  // The second and third words are known by their hashes (WordCache::HashOf), so that the
-  // words of the phrases take no numbers unless the text holds them: two texts with one hash
-  // only send a word to the full lookups, which decide.
-  struct PairSlot {
-    uint64_t Second = 0;
-    uint32_t First = UINT32_MAX;        // UINT32_MAX: empty
-    uint32_t Sets[2] = {NoSet, NoSet};  // exclusion, inclusion
+  // The second words that may continue the phrases a word begins in one list, known by their
+  // hashes (WordCache::HashOf), so that the words of the phrases take no numbers unless the
+  // text holds them (two texts with one hash only send a word to the full lookups, which
+  // decide): a filter of Bits bits at Filters[FilterBegin] rules out most next words at once,
+  // then SecondHashes[SecondsBegin .. + Count) (sorted, ThirdSets parallel) is searched.
+  struct HeadInfo {
+    uint32_t FilterBegin = 0;
+    uint32_t FilterMask = 0;  // bits - 1
+    uint32_t SecondsBegin = 0;
+    uint32_t Count = 0;
   };
-  static constexpr uint32_t NoSet = UINT32_MAX;
+  static constexpr uint32_t NoHead = UINT32_MAX;
   struct LocalItem {
     bool Included = false;
     int32_t RowVariable = 0;  // by the record's unit: the variable of its row Row
@@ -211,8 +215,9 @@ class RecordWorker {
     return Number(w, hash);
   }
   void Learn(uint32_t number, std::string_view w);
-  void LearnPairs(uint32_t first, int list, const dict::PatternList &patterns, int group);
-  PairSlot &PairOf(uint32_t first, uint64_t second);
+  uint32_t LearnHead(const dict::PatternList &patterns, int group);
+  bool PairMayContinue(uint32_t head, uint64_t second, LookAhead &ahead, uint64_t &third,
+                       bool &thirdRead);
   uint32_t NumberInText(std::string_view w, uint64_t &hash);
   bool PhraseMayFollow(uint32_t number, std::string_view second, LookAhead &ahead);
   bool ThirdMayFollow(uint32_t set, LookAhead &ahead, uint64_t &third, bool &thirdRead);
@@ -235,13 +240,12 @@ class RecordWorker {
   dict::LookupState Lk;
   Chunk *Out = nullptr;
 
-  WordCache Cache;
+  BasicWordCache<FastFacts> Cache;  // the words, each with its FastFacts
   std::vector<WordFacts> Facts;
-  std::vector<FastFacts> Fast;
   std::vector<ItemTally> Tallies;
-  // Open addressing over the pairs of word numbers that begin phrases, at most half full.
-  std::vector<PairSlot> Pairs;
-  std::size_t PairCount = 0;
+  std::vector<HeadInfo> HeadInfos;
+  std::vector<uint64_t> Filters;
+  std::vector<uint64_t> SecondHashes;
   std::vector<ThirdSet> ThirdSets;
   std::vector<uint64_t> Thirds;  // hashes
   // The last two words of the text numbered by the scan or read ahead by a phrase check (a

@@ -4,9 +4,12 @@
 // open-addressing table, so that what the run has learnt of a word (its dictionary results, its
 // counting entries) is found with one hash of the text instead of one per list.
 //
-// A slot is 16 bytes (the text's first bytes, a hash tag with the length, the number): a word
-// of up to 8 bytes is found reading its slot alone, which matters for the rarer words whose
-// slots have left the cache; longer ones read the rest from a pool.
+// A slot is 8 bytes (hash bits with the length, and the number), so the table of a large
+// vocabulary stays small. Beside it, by number, each text has an entry: a fixed function of its
+// first 8 bytes (all of a shorter text, which is then compared with one load) and a caller's
+// value (`Value`), which the caller reads next anyway: a word found costs the slot and its
+// entry, and the words met first (the frequent ones) share the entries' cache lines. Longer texts
+// compare the rest in a pool.
 
 #include <algorithm>
 #include <cstdint>
@@ -17,20 +20,23 @@
 
 namespace kelvanor::engine {
 
-class WordCache {
+template <typename Value>
+class BasicWordCache {
  public:
   void Clear() {
     Slots.assign(1024, Slot{});
+    Entries.clear();
     Pool.clear();
     Offsets.clear();
     Hashes.clear();
-    Heads.clear();
-    Tags.clear();
-    Used = 0;
   }
-  std::size_t Size() const { return Used; }
+  std::size_t Size() const { return Entries.size(); }
 
-  // The number of the text; a new text gets the next number and sets `added`.
+  // The value kept for the text numbered `number`.
+  Value &operator[](uint32_t number) { return Entries[number].V; }
+  const Value &operator[](uint32_t number) const { return Entries[number].V; }
+
+  // The number of the text; a new text gets the next number (and a Value{}) and sets `added`.
   uint32_t FindOrAdd(std::string_view text, bool &added) {
     uint64_t hash;
     return FindOrAdd(text, added, hash);
@@ -43,27 +49,27 @@ class WordCache {
     const std::size_t n = text.size();
     uint64_t head;
     Key(p, n, head, hash);
-    const uint32_t tag = static_cast<uint32_t>(hash >> 32) << 8 |
-                         static_cast<uint32_t>(std::min<std::size_t>(n, 255));
+    const uint32_t tag = TagOf(hash, n);
     std::size_t mask = Slots.size() - 1;
     std::size_t i = hash & mask;
     for (;; i = (i + 1) & mask) {
-      const Slot &slot = Slots[i];
+      const Slot slot = Slots[i];
       if (slot.Number == Empty) break;
-      if (slot.Tag == tag && slot.Head == head && (n <= 8 || RestEqual(slot.Number, p, n)))
+      if (slot.Tag == tag && Entries[slot.Number].Head == head &&
+          (n <= 8 || RestEqual(slot.Number, p, n)))
         return slot.Number;
     }
     added = true;
-    if (MaxLoadDen * (Used + 1) > MaxLoadNum * Slots.size()) {
+    const std::size_t used = Entries.size();
+    if (MaxLoadDen * (used + 1) > MaxLoadNum * Slots.size()) {
       Grow();
       mask = Slots.size() - 1;
       i = hash & mask;
       while (Slots[i].Number != Empty) i = (i + 1) & mask;
     }
-    const uint32_t number = static_cast<uint32_t>(Used++);
-    Slots[i] = {head, tag, number};
-    Heads.push_back(head);
-    Tags.push_back(tag);
+    const uint32_t number = static_cast<uint32_t>(used);
+    Slots[i] = {tag, number};
+    Entries.push_back({head, Value{}});
     Offsets.push_back(Pool.size());
     Pool.append(text);
     Hashes.push_back(hash);
@@ -82,11 +88,18 @@ class WordCache {
   // At most MaxLoadNum / MaxLoadDen of the slots are used.
   static constexpr std::size_t MaxLoadNum = 1, MaxLoadDen = 2;
   struct Slot {
-    uint64_t Head = 0;  // a fixed function of the first 8 bytes (all of a shorter text)
-    uint32_t Tag = 0;   // hash bits, then the length (255 for longer texts)
+    uint32_t Tag = 0;  // hash bits, then the length (255 for longer texts)
     uint32_t Number = Empty;
   };
+  struct Entry {
+    uint64_t Head;  // a fixed function of the first 8 bytes (all of a shorter text)
+    [[no_unique_address]] Value V;
+  };
 
+  static uint32_t TagOf(uint64_t hash, std::size_t n) {
+    return static_cast<uint32_t>(hash >> 32) << 8 |
+           static_cast<uint32_t>(std::min<std::size_t>(n, 255));
+  }
   static void Key(const char *p, std::size_t n, uint64_t &head, uint64_t &hash) {
     if (n <= 8) {
       head = Head(p, n);
@@ -145,21 +158,23 @@ class WordCache {
     Slots.assign(Slots.size() * 2, Slot{});
     const std::size_t mask = Slots.size() - 1;
     // In number order: the words met first (the frequent ones) keep their first-choice slots.
-    for (std::size_t number = 0; number < Used; ++number) {
+    for (std::size_t number = 0; number < Entries.size(); ++number) {
       std::size_t i = Hashes[number] & mask;
       while (Slots[i].Number != Empty) i = (i + 1) & mask;
-      Slots[i] = {Heads[number], Tags[number], static_cast<uint32_t>(number)};
+      const std::size_t offset = Offsets[number];
+      const std::size_t end = number + 1 < Offsets.size() ? Offsets[number + 1] : Pool.size();
+      Slots[i] = {TagOf(Hashes[number], end - offset), static_cast<uint32_t>(number)};
     }
   }
 
   std::vector<Slot> Slots;
-  // By number, for growing.
-  std::vector<uint64_t> Heads;
-  std::vector<uint32_t> Tags;
+  std::vector<Entry> Entries;        // by number
   std::string Pool;                  // the texts, one after another in number order
   std::vector<std::size_t> Offsets;  // by number: where its text begins in Pool
   std::vector<uint64_t> Hashes;      // by number
-  std::size_t Used = 0;
 };
+
+struct NoWordValue {};
+using WordCache = BasicWordCache<NoWordValue>;
 
 }  // namespace kelvanor::engine
