@@ -205,14 +205,14 @@ bool RecordWorker::PhraseMayFollow(uint32_t number, std::string_view second, Loo
   const uint8_t heads = Cache[number].Heads;
   if ((heads & (ExclusionAny | InclusionAny)) != 0) return true;
   // Copied: reading the third word may grow Facts.
-  const WordFacts f = Facts[number];
+  const uint32_t exclusionHead = Facts[number].Head[0], inclusionHead = Facts[number].Head[1];
   uint64_t third = 0;
   bool thirdRead = false;
   if ((heads & ExclusionHead) != 0 &&
-      PairMayContinue(f.Head[0], secondHash, ahead, third, thirdRead))
+      PairMayContinue(exclusionHead, secondHash, ahead, third, thirdRead))
     return true;
   return (heads & InclusionHead) != 0 &&
-         PairMayContinue(f.Head[1], secondHash, ahead, third, thirdRead);
+         PairMayContinue(inclusionHead, secondHash, ahead, third, thirdRead);
 }
 
 void RecordWorker::ScanText(std::string &text) {
