@@ -140,7 +140,7 @@ void RecordWorker::SkipWords(TextBuffer &buffer, int count) {
     if (!Scanner.NextWord(buffer).empty()) ++skipped;
 }
 
-uint32_t RecordWorker::Number(std::string_view w, uint64_t &hash) {
+inline uint32_t RecordWorker::Number(std::string_view w, uint64_t &hash) {
   bool added = false;
   const uint32_t number = Cache.FindOrAdd(w, added, hash);
   if (added) Facts.emplace_back();
@@ -175,7 +175,7 @@ bool RecordWorker::PairMayContinue(uint32_t head, uint64_t second, LookAhead &ah
                         thirdRead);
 }
 
-uint32_t RecordWorker::NumberInText(std::string_view w, uint64_t &hash) {
+inline uint32_t RecordWorker::NumberInText(std::string_view w, uint64_t &hash) {
   for (const AheadWord &ahead : Ahead)
     if (ahead.Data == w.data() && ahead.Size == w.size()) {
       hash = ahead.Hash;

@@ -50,7 +50,7 @@ class BasicWordCache {
     uint64_t head;
     Key(p, n, head, hash);
     const uint32_t tag = TagOf(hash, n);
-    std::size_t mask = Slots.size() - 1;
+    const std::size_t mask = Slots.size() - 1;
     std::size_t i = hash & mask;
     for (;; i = (i + 1) & mask) {
       const Slot slot = Slots[i];
@@ -60,20 +60,7 @@ class BasicWordCache {
         return slot.Number;
     }
     added = true;
-    const std::size_t used = Entries.size();
-    if (MaxLoadDen * (used + 1) > MaxLoadNum * Slots.size()) {
-      Grow();
-      mask = Slots.size() - 1;
-      i = hash & mask;
-      while (Slots[i].Number != Empty) i = (i + 1) & mask;
-    }
-    const uint32_t number = static_cast<uint32_t>(used);
-    Slots[i] = {tag, number};
-    Entries.push_back({head, Value{}});
-    Offsets.push_back(Pool.size());
-    Pool.append(text);
-    Hashes.push_back(hash);
-    return number;
+    return Add(text, hash, head, tag, i);
   }
 
   // The hash FindOrAdd gives for the text.
@@ -152,6 +139,25 @@ class BasicWordCache {
     const char *q = Pool.data() + offset;
     if (n <= 16) return Load64(q + n - 8) == Load64(p + n - 8);
     return std::memcmp(q + 8, p + 8, n - 8) == 0;
+  }
+
+  // A new text, whose search ended at the empty slot i. Apart: most searches find their text.
+  [[gnu::noinline]] uint32_t Add(std::string_view text, uint64_t hash, uint64_t head, uint32_t tag,
+                                 std::size_t i) {
+    const std::size_t used = Entries.size();
+    if (MaxLoadDen * (used + 1) > MaxLoadNum * Slots.size()) {
+      Grow();
+      const std::size_t mask = Slots.size() - 1;
+      i = hash & mask;
+      while (Slots[i].Number != Empty) i = (i + 1) & mask;
+    }
+    const uint32_t number = static_cast<uint32_t>(used);
+    Slots[i] = {tag, number};
+    Entries.push_back({head, Value{}});
+    Offsets.push_back(Pool.size());
+    Pool.append(text);
+    Hashes.push_back(hash);
+    return number;
   }
 
   void Grow() {
