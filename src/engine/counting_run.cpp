@@ -86,10 +86,9 @@ class CountingRun {
   void SetUp();
   void PreparePlan();
   void ReadRecords();
-  std::unique_ptr<Chunk> ReadChunk();
+  void ReadChunk(Chunk &chunk);
   bool MergeChunk(Chunk &chunk);
   void MergeRecord(const Chunk &chunk, std::size_t k, bool wordsToo);
-  int32_t GlobalItem(int worker, int32_t item, uint32_t record, int64_t frequency);
   void HandOver();
   void ApplyThresholds();
   void CleanRows();
@@ -117,12 +116,16 @@ class CountingRun {
   std::size_t NextPosition = 1;
   bool ReadDone = false;
   double PercentPerRecord = 0;
-  // Merging: per worker, its items' texts and their entries in Counted and Included (-1 until
-  // merged; Included -1 also for an item that is not included).
+  // Merging: per worker, its items' texts and, by its item numbers, their entries in Counted and
+  // Included (Unmerged until first merged; NotIncluded for an item that is not included).
+  static constexpr int32_t Unmerged = -1, NotIncluded = -2;
+  struct ItemEntries {
+    int32_t Counted;
+    int32_t Included;
+  };
   struct WorkerItems {
-    std::vector<NewItem> Items;
-    std::vector<int32_t> Counted;
-    std::vector<int32_t> Included;
+    std::vector<std::string> Texts;
+    std::vector<ItemEntries> Entries;
   };
   std::vector<WorkerItems> Merged;
   std::size_t Position = 0;
@@ -277,6 +280,10 @@ void CountingRun::ReadRecords() {
       table.RecordCount() > 0 ? 100.0 / static_cast<double>(table.RecordCount()) : 0.0;
   const int workerCount = WorkerCount(L.Workers);
   Merged.assign(static_cast<std::size_t>(workerCount), {});
+  // With several workers this thread is one of them: it counts a chunk whenever it has nothing
+  // to read or merge, so that as many threads as workers run at once. With one, it only reads
+  // and merges, and the worker's thread counts every record.
+  const int threadCount = workerCount > 1 ? workerCount - 1 : workerCount;
 
   // The chunks read and not yet merged, in reading order; the workers take them from Queue in the
   // same order, so each worker numbers its items in reading order too.
@@ -308,9 +315,16 @@ void CountingRun::ReadRecords() {
       for (std::thread &t : Threads) t.join();
     }
   } join{threads, mutex, workReady, quit, stop};
-  for (int w = 0; w < workerCount; ++w)
+  const auto count = [&](Chunk &chunk, int w) {
+    chunk.Worker = w;
+    workers[std::size_t(w)]->Process(chunk, stop);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      chunk.Done = true;
+    }
+  };
+  for (int w = 0; w < threadCount; ++w)
     threads.emplace_back([&, w] {
-      RecordWorker &worker = *workers[std::size_t(w)];
       while (true) {
         Chunk *chunk = nullptr;
         {
@@ -320,32 +334,50 @@ void CountingRun::ReadRecords() {
           chunk = queue.front();
           queue.pop_front();
         }
-        chunk->Worker = w;
-        worker.Process(*chunk, stop);
-        {
-          std::lock_guard<std::mutex> lock(mutex);
-          chunk->Done = true;
-        }
-        resultReady.notify_all();
+        count(*chunk, w);
+        resultReady.notify_one();
       }
     });
 
+  // Merged chunks are read into again: their arrays keep their room, so neither the reading nor
+  // the workers allocate them anew for every chunk.
+  std::vector<std::unique_ptr<Chunk>> spare;
+  // Enough chunks ahead that no worker waits while this thread merges or counts one.
+  const std::size_t ahead = 2 * static_cast<std::size_t>(workerCount) + 2;
   while (true) {
-    while (!ReadDone && inFlight.size() < 2 * static_cast<std::size_t>(workerCount)) {
-      inFlight.push_back(ReadChunk());
+    bool added = false;
+    while (!ReadDone && inFlight.size() < ahead) {
+      std::unique_ptr<Chunk> chunk;
+      if (spare.empty()) {
+        chunk = std::make_unique<Chunk>();
+      } else {
+        chunk = std::move(spare.back());
+        spare.pop_back();
+      }
+      ReadChunk(*chunk);
+      inFlight.push_back(std::move(chunk));
       {
         std::lock_guard<std::mutex> lock(mutex);
         queue.push_back(inFlight.back().get());
       }
-      workReady.notify_one();
+      added = true;
     }
+    if (added) workReady.notify_all();
     if (inFlight.empty()) break;
     Chunk &next = *inFlight.front();
     {
       std::unique_lock<std::mutex> lock(mutex);
+      if (threadCount < workerCount && !next.Done && !queue.empty()) {
+        Chunk *chunk = queue.front();
+        queue.pop_front();
+        lock.unlock();
+        count(*chunk, workerCount - 1);
+        continue;
+      }
       resultReady.wait(lock, [&] { return next.Done; });
     }
     const bool stopped = MergeChunk(next);
+    spare.push_back(std::move(inFlight.front()));
     inFlight.pop_front();
     if (stopped) {
       stop = true;
@@ -354,15 +386,27 @@ void CountingRun::ReadRecords() {
   }
 }
 
-std::unique_ptr<Chunk> CountingRun::ReadChunk() {
-  auto chunk = std::make_unique<Chunk>();
+void CountingRun::ReadChunk(Chunk &chunk) {
+  // A chunk merged before: its records' slots and arrays are filled anew.
+  chunk.ReadError = nullptr;
+  chunk.ReadRecordCounted = false;
+  chunk.Worker = -1;
+  chunk.NewItems.clear();
+  chunk.Records.clear();
+  chunk.Items.clear();
+  chunk.Rows.clear();
+  chunk.Matches.clear();
+  chunk.Error = nullptr;
+  chunk.Done = false;
+  std::vector<RecordInput> &inputs = chunk.Inputs;
+  std::size_t used = 0;
   xbase::Table &table = *S.Table;
   const xbase::IndexOrder &order = S.CurrentOrder;
   const std::size_t count = order.Count();
   core::RandomGenerator &random = core::ProgramRandom();
   std::size_t bytes = 0;
   try {
-    while (chunk->Inputs.size() < ChunkRecords && bytes < ChunkBytes) {
+    while (used < ChunkRecords && bytes < ChunkBytes) {
       std::size_t pos = NextPosition;
       if (pos > count) {
         ReadDone = true;
@@ -382,57 +426,40 @@ std::unique_ptr<Chunk> CountingRun::ReadChunk() {
       CrossValues.clear();
       for (int field : CrossFields) CrossValues.push_back(CrossValueText(table, field));
       if (!RecordEligible(S, CrossFields)) continue;
-      RecordInput input;
+      if (used == inputs.size()) inputs.emplace_back();
+      RecordInput &input = inputs[used];
       input.RecordNumber = recordNumber;
       input.Position = pos;
+      input.CrossText.clear();
+      input.CaseValues.clear();
+      input.Texts.clear();
       for (const std::string &value : CrossValues) {
         input.CrossText += '\t';
         input.CrossText += value;
         input.CaseValues.emplace_back(TrimBlanks(value));
       }
-      chunk->ReadRecordCounted = true;  // until the texts are read
+      chunk.ReadRecordCounted = true;  // until the texts are read
       for (int field : TextFields) {
         input.Texts.push_back(table.FieldText(field));
         bytes += input.Texts.back().size();
       }
-      chunk->ReadRecordCounted = false;
-      chunk->Inputs.push_back(std::move(input));
+      chunk.ReadRecordCounted = false;
+      ++used;
     }
   } catch (...) {
-    chunk->ReadError = std::current_exception();
+    chunk.ReadError = std::current_exception();
     ReadDone = true;
   }
-  return chunk;
-}
-
-int32_t CountingRun::GlobalItem(int worker, int32_t item, uint32_t record, int64_t frequency) {
-  WorkerItems &w = Merged[static_cast<std::size_t>(worker)];
-  const std::size_t i = static_cast<std::size_t>(item);
-  const NewItem &text = w.Items[i];
-  if (frequency < INT32_MIN || frequency > INT32_MAX) throw CountOverflow(text.Text);
-  const int32_t amount = static_cast<int32_t>(frequency);
-  const int32_t recordNumber = static_cast<int32_t>(record);
-  int32_t &counted = w.Counted[i];
-  if (counted < 0)
-    counted = Counted.AddCount(text.Text, recordNumber, amount);
-  else
-    Counted.AddCountAt(counted, recordNumber, amount);
-  if (text.Included) {
-    int32_t &included = w.Included[i];
-    if (included < 0)
-      included = Included.AddCount(text.Text, recordNumber, amount);
-    else
-      Included.AddCountAt(included, recordNumber, amount);
-  }
-  return counted;
+  inputs.resize(used);
 }
 
 bool CountingRun::MergeChunk(Chunk &chunk) {
   if (chunk.Worker >= 0) {
     WorkerItems &w = Merged[static_cast<std::size_t>(chunk.Worker)];
-    for (NewItem &item : chunk.NewItems) w.Items.push_back(std::move(item));
-    w.Counted.resize(w.Items.size(), -1);
-    w.Included.resize(w.Items.size(), -1);
+    for (NewItem &item : chunk.NewItems) {
+      w.Texts.push_back(std::move(item.Text));
+      w.Entries.push_back({Unmerged, item.Included ? Unmerged : NotIncluded});
+    }
   }
   for (std::size_t k = 0; k < chunk.Records.size(); ++k) {
     // As one pass over the records would: the record counts as processed, messages run every
@@ -477,8 +504,27 @@ void CountingRun::MergeRecord(const Chunk &chunk, std::size_t k, bool wordsToo) 
     T.TotalWords += out.Words;
     T.ExcludedWords += out.Excluded;
     T.ChangedWords += out.Changed;
-    for (std::size_t i = previous ? previous->ItemsEnd : 0; i < out.ItemsEnd; ++i)
-      GlobalItem(worker, chunk.Items[i].Item, record, chunk.Items[i].Frequency);
+    WorkerItems &w = Merged[static_cast<std::size_t>(worker)];
+    const int32_t recordNumber = static_cast<int32_t>(record);
+    for (std::size_t i = previous ? previous->ItemsEnd : 0; i < out.ItemsEnd; ++i) {
+      const ItemUse use = chunk.Items[i];
+      const std::size_t item = static_cast<std::size_t>(use.Item);
+      if (use.Frequency < INT32_MIN || use.Frequency > INT32_MAX)
+        throw CountOverflow(w.Texts[item]);
+      const int32_t amount = static_cast<int32_t>(use.Frequency);
+      // An item's first use in the run adds it by its text (it may be known from another
+      // worker); every later use adds by its entry.
+      ItemEntries &entries = w.Entries[item];
+      if (entries.Counted == Unmerged)
+        entries.Counted = Counted.AddCount(w.Texts[item], recordNumber, amount);
+      else
+        Counted.AddCountAt(entries.Counted, recordNumber, amount);
+      if (entries.Included == NotIncluded) continue;
+      if (entries.Included == Unmerged)
+        entries.Included = Included.AddCount(w.Texts[item], recordNumber, amount);
+      else
+        Included.AddCountAt(entries.Included, recordNumber, amount);
+    }
     for (std::size_t i = previous ? previous->MatchesEnd : 0; i < out.MatchesEnd; ++i)
       M.PatternMatches.Add(chunk.Matches[i]);
   }
@@ -486,10 +532,11 @@ void CountingRun::MergeRecord(const Chunk &chunk, std::size_t k, bool wordsToo) 
   const WorkerItems &w = Merged[static_cast<std::size_t>(worker)];
   const auto emit = [&](const RowOut &row) {
     const bool marker = row.Item == RecordRowList::MarkerId;
-    const int32_t item = marker ? RecordRowList::MarkerId : w.Counted[std::size_t(row.Item)];
+    const int32_t item =
+        marker ? RecordRowList::MarkerId : w.Entries[std::size_t(row.Item)].Counted;
     if (Disk) {
       const std::string_view text =
-          marker ? std::string_view(MarkerItem) : std::string_view(Counted.At(item).Text);
+          marker ? std::string_view(MarkerItem) : std::string_view(Counted.Text(item));
       Disk->Append(text, record, row.Frequency, row.Unit, *S.Table, row.Variable);
     } else {
       L.RecordRows.Append(item, row.Variable, row.Unit, row.Frequency, row.InsertionOrder);
@@ -513,7 +560,7 @@ void CountingRun::HandOver() {
   HandedOver = true;
   Counted.WriteTo(L.CountedWords);
   Included.WriteTo(M.IncludedWords);
-  for (int id = 0; id < Counted.Count(); ++id) L.RecordRows.SetItem(id, Counted.At(id).Text);
+  for (int id = 0; id < Counted.Count(); ++id) L.RecordRows.SetItem(id, Counted.Text(id));
   if (Disk) {
     L.WorkTable = Disk->Release();
     L.RowsOnDisk = true;
@@ -583,7 +630,7 @@ void CountingRun::CleanRows() {
   // Decided per item once, not per row.
   std::vector<uint8_t> itemKept(static_cast<std::size_t>(Counted.Count()), 0);
   for (int id = 0; id < Counted.Count(); ++id)
-    itemKept[std::size_t(id)] = includedItems.count(Counted.At(id).Text) > 0;
+    itemKept[std::size_t(id)] = includedItems.count(Counted.Text(id)) > 0;
   std::vector<uint8_t> drop(static_cast<std::size_t>(rows.Count()), 0);
   bool nextIsMarkerOrEnd = true;
   for (int i = rows.Count() - 1; i >= 0; --i) {

@@ -86,12 +86,14 @@ void RecordRowList::Compact(const std::vector<bool> &dropped) {
   for (; span < Spans.size(); ++span) Spans[span].FirstRow = out;
   Size = out;
   Blocks.resize((Size + BlockRows - 1) / BlockRows);
+  UpdateRoom();
 }
 
 void RecordRowList::ClearAll() {
   Blocks.clear();
   Blocks.shrink_to_fit();
   Size = 0;
+  Room = 0;
   WideRows = {};
   Spans = {};
   Parts = {};
@@ -156,12 +158,16 @@ void RecordRowList::BeginRecord(uint32_t recordNumber, std::string_view crossVal
   for (int v = 1; v <= std::max(textVariables, 1); ++v)
     Parts.push_back({recordNumber, offset, static_cast<uint32_t>(crossValues.size()),
                      textVariables > 1 ? v : 0});
+  UpdateRoom();
 }
 
-void RecordRowList::Append(int32_t item, int variable, int32_t unit, int32_t frequency,
-                           int32_t insertionOrder) {
+void RecordRowList::AppendSlow(int32_t item, int variable, int32_t unit, int32_t frequency,
+                               int32_t insertionOrder) {
   if (Spans.empty()) throw std::logic_error("RecordRowList: a row before any record");
-  if (Size == Blocks.size() * BlockRows) Blocks.push_back(NewBlock());
+  if (Size == Blocks.size() * BlockRows) {
+    Blocks.push_back(NewBlock());
+    UpdateRoom();
+  }
   variable = std::max(variable, 1);
   const bool fits = item >= MarkerId && item < 0xFFFFFE && variable <= 256 &&
                     frequency >= INT16_MIN && frequency <= INT16_MAX && insertionOrder >= 0 &&

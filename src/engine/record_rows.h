@@ -62,7 +62,18 @@ class RecordRowList {
   // are several (`textVariables` > 1).
   void BeginRecord(uint32_t recordNumber, std::string_view crossValues, int textVariables);
   // Appends a row of the current record; `variable` is 1-based (1 for the marker).
-  void Append(int32_t item, int variable, int32_t unit, int32_t frequency, int32_t insertionOrder);
+  void Append(int32_t item, int variable, int32_t unit, int32_t frequency, int32_t insertionOrder) {
+    // The merge appends millions of rows: a row that fits its 12 bytes in the current block
+    // goes in here, everything else (a new block, a wide row, no record yet) in AppendSlow.
+    if (Size < Room && item >= MarkerId && item < 0xFFFFFE && variable >= 1 && variable <= 256 &&
+        frequency >= INT16_MIN && frequency <= INT16_MAX && insertionOrder >= 0 &&
+        insertionOrder <= UINT16_MAX) {
+      At(Size++) = {static_cast<uint32_t>(item + 1) | static_cast<uint32_t>(variable - 1) << 24,
+                    unit, static_cast<int16_t>(frequency), static_cast<uint16_t>(insertionOrder)};
+      return;
+    }
+    AppendSlow(item, variable, unit, frequency, insertionOrder);
+  }
 
   // Drops the rows for which drop(index) is true, keeping the order of the others.
   template <class Drop>
@@ -118,9 +129,14 @@ class RecordRowList {
   std::size_t SpanOf(std::size_t row) const;
   const Part &PartOf(int index) const;
   void Compact(const std::vector<bool> &dropped);
+  void AppendSlow(int32_t item, int variable, int32_t unit, int32_t frequency,
+                  int32_t insertionOrder);
+  // The rows the blocks hold room for once a record has begun (0 before), for Append.
+  void UpdateRoom() { Room = Spans.empty() ? 0 : Blocks.size() * BlockRows; }
 
   std::vector<Block> Blocks;
   std::size_t Size = 0;
+  std::size_t Room = 0;
   std::vector<Wide> WideRows;
   std::vector<RecordSpan> Spans;
   std::vector<Part> Parts;

@@ -17,7 +17,9 @@ void WordTally::Clear(int baseCount) {
     Index = {};
   else
     Index.clear();
-  Entries.clear();
+  Texts.clear();
+  Counts.clear();
+  FromList.clear();
   BaseCount = baseCount;
   Added = 0;
 }
@@ -25,12 +27,11 @@ void WordTally::Clear(int baseCount) {
 void WordTally::Seed(const core::TS_StringList &list) {
   Clear(list.Count());
   for (int i = 0; i < list.Count(); ++i) {
-    Entry entry;
-    entry.Text = list.Strings(i);
-    if (const core::WordCounts *counts = list.Counts(i)) entry.Counts = *counts;
-    entry.FromList = true;
-    Entries.push_back(std::move(entry));
-    Index.emplace(Entries.back().Text, static_cast<int>(Entries.size()) - 1);
+    Texts.push_back(list.Strings(i));
+    const core::WordCounts *counts = list.Counts(i);
+    Counts.push_back(counts ? *counts : core::WordCounts{});
+    FromList.push_back(1);
+    Index.emplace(Texts.back(), i);
   }
 }
 
@@ -42,54 +43,45 @@ int WordTally::Find(std::string_view text) const {
 int WordTally::AddCount(std::string_view text, int32_t recordNumber, int32_t amount) {
   const auto it = Index.find(text);
   if (it != Index.end()) {
-    Entry &existing = Entries[static_cast<std::size_t>(it->second)];
-    core::WordCounts &counts = existing.Counts;
-    counts.Frequency = AddFrequency(counts.Frequency, amount, existing.Text);
+    core::WordCounts &counts = Counts[static_cast<std::size_t>(it->second)];
+    counts.Frequency = AddFrequency(counts.Frequency, amount, text);
     if (recordNumber != counts.LastRecord || recordNumber == 0) ++counts.RecordOccurrence;
     counts.LastRecord = recordNumber;
     return it->second;
   }
-  Entry entry;
-  entry.Text = std::string(text);
-  entry.Counts.Frequency = amount;
-  entry.Counts.RecordOccurrence = 1;
-  entry.Counts.LastRecord = recordNumber;
-  entry.Counts.InsertionOrder = BaseCount + ++Added;
-  const int at = static_cast<int>(Entries.size());
-  Entries.push_back(std::move(entry));
-  Index.emplace(Entries.back().Text, at);
+  core::WordCounts counts;
+  counts.Frequency = amount;
+  counts.RecordOccurrence = 1;
+  counts.LastRecord = recordNumber;
+  counts.InsertionOrder = BaseCount + ++Added;
+  const int at = Count();
+  Texts.emplace_back(text);
+  Counts.push_back(counts);
+  FromList.push_back(0);
+  Index.emplace(Texts.back(), at);
   return at;
 }
 
-void WordTally::AddCountAt(int entry, int32_t recordNumber, int32_t amount) {
-  Entry &existing = Entries[static_cast<std::size_t>(entry)];
-  core::WordCounts &counts = existing.Counts;
-  counts.Frequency = AddFrequency(counts.Frequency, amount, existing.Text);
-  if (recordNumber != counts.LastRecord) ++counts.RecordOccurrence;
-  counts.LastRecord = recordNumber;
-}
-
 std::vector<int> WordTally::SortedOrder() const {
-  std::vector<int> order(Entries.size());
+  std::vector<int> order(Texts.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
   std::sort(order.begin(), order.end(), [this](int a, int b) {
-    return core::CompareText(Entries[std::size_t(a)].Text, Entries[std::size_t(b)].Text) < 0;
+    return core::CompareText(Texts[std::size_t(a)], Texts[std::size_t(b)]) < 0;
   });
   return order;
 }
 
 void WordTally::WriteTo(core::TS_StringList &list) const {
-  for (const Entry &entry : Entries) {
-    if (!entry.FromList) continue;
+  for (std::size_t e = 0; e < Texts.size(); ++e) {
+    if (!FromList[e]) continue;
     int index = -1;
-    if (list.Find(entry.Text, index)) list.SetCounts(index, entry.Counts);
+    if (list.Find(Texts[e], index)) list.SetCounts(index, Counts[e]);
   }
   // New entries go in sorted, so a sorted list inserts each one at its end position quickly.
   for (int e : SortedOrder()) {
-    const Entry &entry = Entries[std::size_t(e)];
-    if (entry.FromList) continue;
-    const int index = list.Add(entry.Text);
-    list.SetCounts(index, entry.Counts);
+    if (FromList[std::size_t(e)]) continue;
+    const int index = list.Add(Texts[std::size_t(e)]);
+    list.SetCounts(index, Counts[std::size_t(e)]);
   }
 }
 

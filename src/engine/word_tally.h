@@ -34,19 +34,13 @@ inline int32_t AddFrequency(int32_t frequency, int32_t amount, std::string_view 
 
 class WordTally {
  public:
-  struct Entry {
-    std::string Text;
-    core::WordCounts Counts;
-    bool FromList = false;  // seeded from the list: written back in place
-  };
-
   // Empties the tally; the next entries are numbered as if added to a list of baseCount entries.
   void Clear(int baseCount = 0);
   // Starts from the entries of a list (with their counts), so that lookups find them and
   // WriteTo updates them in place. Entries without counts read as zero.
   void Seed(const core::TS_StringList &list);
 
-  int Count() const { return static_cast<int>(Entries.size()); }
+  int Count() const { return static_cast<int>(Counts.size()); }
   // The tally entry of a text, or -1.
   int Find(std::string_view text) const;
   // As TS_StringList::AddCount: a new entry starts with Frequency = amount, RecordOccurrence 1,
@@ -54,10 +48,21 @@ class WordTally {
   // existing one adds amount and counts a record change. Returns the entry.
   // A frequency that would leave the counter's range throws CountOverflow and is not added.
   int AddCount(std::string_view text, int32_t recordNumber, int32_t amount);
-  void AddCountAt(int entry, int32_t recordNumber, int32_t amount);
+  // The same for an entry already known by number (the merge adds most counts this way).
+  void AddCountAt(int entry, int32_t recordNumber, int32_t amount) {
+    core::WordCounts &counts = Counts[static_cast<std::size_t>(entry)];
+    int32_t sum;
+    if (__builtin_add_overflow(counts.Frequency, amount, &sum)) [[unlikely]]
+      throw CountOverflow(Text(entry));
+    counts.Frequency = sum;
+    counts.RecordOccurrence += recordNumber != counts.LastRecord;
+    counts.LastRecord = recordNumber;
+  }
 
-  const Entry &At(int entry) const { return Entries[static_cast<std::size_t>(entry)]; }
-  core::WordCounts &CountsAt(int entry) { return Entries[static_cast<std::size_t>(entry)].Counts; }
+  const std::string &Text(int entry) const { return Texts[static_cast<std::size_t>(entry)]; }
+  const core::WordCounts &CountsAt(int entry) const {
+    return Counts[static_cast<std::size_t>(entry)];
+  }
 
   // The entries in the list comparison's order of their texts.
   std::vector<int> SortedOrder() const;
@@ -72,9 +77,12 @@ class WordTally {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  // The index keys view the entries' own texts: a deque never moves its elements.
+  // The index keys view the entries' own texts: a deque never moves its elements. The counts sit
+  // apart, densely by entry, as the merge adds to them millions of times.
   std::unordered_map<std::string_view, int, Hash> Index;
-  std::deque<Entry> Entries;
+  std::deque<std::string> Texts;
+  std::vector<core::WordCounts> Counts;
+  std::vector<uint8_t> FromList;  // seeded from the list: written back in place
   int BaseCount = 0;
   int Added = 0;
 };
