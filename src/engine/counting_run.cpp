@@ -129,6 +129,7 @@ class CountingRun {
   };
   std::vector<WorkerItems> Merged;
   std::size_t Position = 0;
+  std::string StatusText;
 };
 
 RunOutcome CountingRun::Run() {
@@ -478,8 +479,14 @@ bool CountingRun::MergeChunk(Chunk &chunk) {
     const int64_t before = T.TotalWords;
     MergeRecord(chunk, k, true);
     if (T.TotalWords / 100 != before / 100) {
-      Ui.ShowStatus("Words processed: " + std::to_string(T.TotalWords) + "  Record #" +
-                    std::to_string(Position) + " ");
+      // Built in one reused buffer: a run of 100 MB shows it some 175,000 times.
+      char digits[24];
+      StatusText.assign("Words processed: ");
+      StatusText.append(digits, std::to_chars(digits, digits + sizeof digits, T.TotalWords).ptr);
+      StatusText.append("  Record #");
+      StatusText.append(digits, std::to_chars(digits, digits + sizeof digits, Position).ptr);
+      StatusText.push_back(' ');
+      Ui.ShowStatus(StatusText);
       Ui.ProcessPendingMessages();
       if (Ui.StopRequested) return true;
     }
