@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,31 @@ TEST(RecordRowListTest, RowsReadBackWholeBeforeAndAfterDroppingSome) {
   EXPECT_EQ(list[1], "CAT\t10\t2\t1");
   EXPECT_EQ(list[2], "!!!!!!\t12\tX\t1");
   EXPECT_EQ(list[4], "CAT\t12\tX\t300\t7");
+}
+
+// Rows are appended into fixed blocks: the rows go on across a block's end, after drops that give
+// blocks back, and never before a record has begun (also after everything was cleared).
+TEST(RecordRowListTest, AppendingGoesOnAcrossBlocksAfterDropsAndNeverBeforeARecord) {
+  RecordRowList list;
+  EXPECT_THROW(list.Append(0, 1, 1, 1, 1), std::logic_error);
+  list.SetItem(0, "A");
+  constexpr int n = 400'000;  // more rows than one block holds
+  list.BeginRecord(1, "", 1);
+  for (int i = 0; i < n; ++i) list.Append(0, 1, i, i % 1000, 1);
+  ASSERT_EQ(list.Count(), n);
+  for (const int i : {0, n / 2, n - 1}) {
+    EXPECT_EQ(list.Unit(i), i);
+    EXPECT_EQ(list.Frequency(i), i % 1000);
+  }
+  list.RemoveIf([](int i) { return i >= 10; });
+  list.BeginRecord(2, "\tB", 1);
+  for (int i = 0; i < n; ++i) list.Append(0, 1, i, 1, 2);
+  ASSERT_EQ(list.Count(), 10 + n);
+  EXPECT_EQ(list.Unit(9), 9);
+  EXPECT_EQ(list.RecordNumber(9), 1u);
+  EXPECT_EQ(list[10 + n - 1], "A\t2\tB\t" + std::to_string(n - 1));
+  list.ClearAll();
+  EXPECT_THROW(list.Append(0, 1, 1, 1, 1), std::logic_error);
 }
 
 }  // namespace
