@@ -89,8 +89,8 @@ void WriteDiskRows(app::Session &session, const fs::path &folder, uint32_t recor
   const engine::RecordRowList &rows = session.Engine.RecordRows;
   for (int i = 0; i < rows.Count() && rows.RecordNumber(i) <= records; ++i) {
     data->GoTo(1);
-    writer.Append(rows.Item(i), rows.RecordNumber(i), rows.Frequency(i), rows.Unit(i), *data,
-                  rows.Variable(i));
+    writer.Append(rows.Item(i), rows.ItemId(i), rows.RecordNumber(i), rows.Frequency(i),
+                  rows.Unit(i), *data, rows.Variable(i));
   }
   session.Engine.WorkTable = writer.Release();
 }

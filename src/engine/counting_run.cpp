@@ -110,6 +110,9 @@ class CountingRun {
   WordTally Counted;
   WordTally Included;
   std::unique_ptr<WorkTableWriter> Disk;
+  // The items of the work table's rows, kept after the table is handed over until its order is
+  // built.
+  WorkRowItems DiskRows;
   bool HandedOver = false;
 
   // Reading.
@@ -544,16 +547,17 @@ void CountingRun::MergeRecord(const Chunk &chunk, std::size_t k, bool wordsToo) 
     if (Disk) {
       const std::string_view text =
           marker ? std::string_view(MarkerItem) : std::string_view(Counted.Text(item));
-      Disk->Append(text, record, row.Frequency, row.Unit, *S.Table, row.Variable);
+      Disk->Append(text, item, record, row.Frequency, row.Unit, *S.Table, row.Variable);
     } else {
       L.RecordRows.Append(item, row.Variable, row.Unit, row.Frequency, row.InsertionOrder);
     }
   };
   // The data table's record gives the cross values of the disk rows.
-  if (Disk)
-    S.Table->GoTo(record);
-  else
+  if (Disk) {
+    if (!CrossFields.empty()) S.Table->GoTo(record);
+  } else {
     L.RecordRows.BeginRecord(record, input.CrossText, static_cast<int>(TextFields.size()));
+  }
   if (!wordsToo) {
     // Stopped before its words: the marker alone, counting none.
     emit({RecordRowList::MarkerId, 1, 0, 0, 1});
@@ -570,6 +574,7 @@ void CountingRun::HandOver() {
   for (int id = 0; id < Counted.Count(); ++id) L.RecordRows.SetItem(id, Counted.Text(id));
   if (Disk) {
     L.WorkTable = Disk->Release();
+    DiskRows = Disk->ReleaseRows();
     L.RowsOnDisk = true;
     Disk.reset();
   }
@@ -609,12 +614,29 @@ void CountingRun::CleanRows() {
     const uint32_t n = work.RecordCount();
     std::vector<uint8_t> drop(n + 1, 0);
     std::vector<uint8_t> marker(n + 1, 0);
-    const int words = WorkTableWriter::WordsField;
-    for (uint32_t r = 1; r <= n; ++r) {
-      work.GoTo(r);
-      const std::string item(TrimBlanks(work.FieldText(words)));
-      marker[r] = item == MarkerItem;
-      if (!marker[r] && !includedItems.count(item)) drop[r] = 1;
+    if (DiskRows.Count() == n) {
+      // Decided per item once, from the text its rows read back.
+      enum : uint8_t { Kept, Dropped, Marker };
+      std::vector<uint8_t> kind(static_cast<std::size_t>(DiskRows.ItemCount() + 1), Kept);
+      for (int32_t id = WorkRowItems::MarkerId; id < DiskRows.ItemCount(); ++id) {
+        const std::string item(TrimBlanks(DiskRows.ReadBack(id, work)));
+        kind[std::size_t(id + 1)] = item == MarkerItem          ? Marker
+                                    : includedItems.count(item) ? Kept
+                                                                : Dropped;
+      }
+      for (uint32_t r = 1; r <= n; ++r) {
+        const uint8_t k = kind[std::size_t(DiskRows.ItemOf(r) + 1)];
+        marker[r] = k == Marker;
+        drop[r] = k == Dropped;
+      }
+    } else {
+      const int words = WorkTableWriter::WordsField;
+      for (uint32_t r = 1; r <= n; ++r) {
+        work.GoTo(r);
+        const std::string item(TrimBlanks(work.FieldText(words)));
+        marker[r] = item == MarkerItem;
+        if (!marker[r] && !includedItems.count(item)) drop[r] = 1;
+      }
     }
     bool nextIsMarkerOrEnd = true;
     for (uint32_t r = n; r >= 1; --r) {
@@ -630,6 +652,7 @@ void CountingRun::CleanRows() {
         work.GoTo(r);
         work.SetDeleted(true);
         work.Post();
+        if (DiskRows.Count() == n) DiskRows.Drop(r);
       }
     return;
   }
@@ -658,7 +681,8 @@ void CountingRun::CleanUp() {
   L.RunEnd = std::chrono::system_clock::now();
   Ui.HideProgress();
   FillWordTable(L, O.Show);
-  if (L.WorkTable) L.WorkOrder = xbase::IndexOrder::Build(*L.WorkTable, WorkOrderTag, "WORDS", "");
+  if (L.WorkTable) L.WorkOrder = DiskRows.Order(*L.WorkTable, WorkOrderTag);
+  DiskRows.Clear();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/work_table.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/engine_lists.h"
@@ -149,8 +150,113 @@ void WorkTableWriter::Widen(int width) {
   Width = width;
 }
 
-void WorkTableWriter::Append(std::string_view item, uint32_t recordNo, int32_t frequency,
-                             int32_t unit, const xbase::Table &data, int variable) {
+void WorkRowItems::Add(int32_t itemId, std::string_view item) {
+  const std::size_t slot = static_cast<std::size_t>(itemId + 1);
+  if (slot >= Known.size()) {
+    Known.resize(slot + 1, 0);
+    Texts.resize(slot + 1);
+  }
+  if (!Known[slot]) {
+    Known[slot] = 1;
+    Texts[slot] = std::string(item);
+  }
+  if (Rows % BlockRows == 0) Blocks.emplace_back(new uint32_t[BlockRows]);
+  ++Rows;
+  Slot(Rows) = static_cast<uint32_t>(slot);
+}
+
+std::string_view WorkRowItems::ReadBack(int32_t itemId, const xbase::Table &work) const {
+  const std::size_t width =
+      static_cast<std::size_t>(work.Fields().at(std::size_t(WorkTableWriter::WordsField)).length);
+  std::string_view text = std::string_view(Text(itemId)).substr(0, width);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+  return text;
+}
+
+void WorkRowItems::Clear() {
+  Blocks.clear();
+  Rows = 0;
+  Texts.assign(1, std::string());
+  Known.assign(1, 0);
+}
+
+xbase::IndexOrder WorkRowItems::Order(xbase::Table &work, std::string tag) const {
+  const xbase::Field &words = work.Fields().at(std::size_t(WorkTableWriter::WordsField));
+  // A text holding a NUL byte may read back otherwise than it was written (a widened table's
+  // rows are copied as text); such a table, or one that is not these rows, is read instead.
+  bool fromMemory = work.RecordCount() == Rows && words.name == "WORDS" &&
+                    words.type == xbase::FieldType::Character;
+  for (std::size_t slot = 0; fromMemory && slot < Texts.size(); ++slot)
+    if (Known[slot] && Texts[slot].find('\0') != std::string::npos) fromMemory = false;
+  // A table that shows its deleted rows orders them too, by the items they held.
+  for (uint32_t row = 1; fromMemory && !work.HideDeleted() && row <= Rows; ++row)
+    if (Dropped(row)) fromMemory = false;
+  if (!fromMemory) return xbase::IndexOrder::Build(work, std::move(tag), "WORDS", "");
+
+  // An item's key is what its row holds: its text cut to the field, blank-padded, of which an
+  // order keeps 240 characters, compared without its trailing blanks.
+  const std::size_t width = static_cast<std::size_t>(words.length);
+  const std::size_t cut = std::min<std::size_t>(width, 240);
+  std::vector<std::string_view> keys(Texts.size());
+  std::vector<uint32_t> slots;
+  for (std::size_t slot = 0; slot < Texts.size(); ++slot) {
+    if (!Known[slot]) continue;
+    std::string_view key = std::string_view(Texts[slot]).substr(0, cut);
+    while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+    keys[slot] = key;
+    slots.push_back(static_cast<uint32_t>(slot));
+  }
+  // Byte order of the blank-padded keys (a trimmed key ends in a character other than a blank,
+  // so keys are equal only when their texts are).
+  const auto less = [&](uint32_t a, uint32_t b) {
+    const std::string_view x = keys[a], y = keys[b];
+    const std::size_t common = std::min(x.size(), y.size());
+    if (const int c = common ? std::memcmp(x.data(), y.data(), common) : 0; c != 0) return c < 0;
+    for (std::size_t k = common; k < x.size(); ++k)
+      if (x[k] != ' ') return static_cast<unsigned char>(x[k]) < ' ';
+    for (std::size_t k = common; k < y.size(); ++k)
+      if (y[k] != ' ') return ' ' < static_cast<unsigned char>(y[k]);
+    return false;
+  };
+  std::sort(slots.begin(), slots.end(), less);
+  // Items with equal keys share a rank; within a rank the rows keep their table order.
+  std::vector<uint32_t> rank(Texts.size(), 0);
+  std::vector<std::string_view> rankKeys;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (i == 0 || less(slots[i - 1], slots[i])) rankKeys.push_back(keys[slots[i]]);
+    rank[slots[i]] = static_cast<uint32_t>(rankKeys.size() - 1);
+  }
+  std::vector<std::size_t> next(rankKeys.size() + 1, 0);
+  std::size_t kept = 0;
+  const auto eachRow = [&](auto &&visit) {
+    for (std::size_t b = 0; b < Blocks.size(); ++b) {
+      const uint32_t *block = Blocks[b].get();
+      const uint32_t first = static_cast<uint32_t>(b) * BlockRows;
+      const uint32_t n = std::min(BlockRows, Rows - first);
+      for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t slot = block[i];
+        if (slot != DroppedSlot) visit(first + i + 1, rank[slot]);
+      }
+    }
+  };
+  eachRow([&](uint32_t, uint32_t r) {
+    ++next[r + 1];
+    ++kept;
+  });
+  std::vector<xbase::IndexOrder::KeyRun> runs;
+  for (std::size_t r = 0; r < rankKeys.size(); ++r) {
+    next[r + 1] += next[r];
+    if (next[r + 1] > next[r]) runs.push_back({std::string(rankKeys[r]), next[r + 1]});
+  }
+  std::vector<uint32_t> records(kept);
+  eachRow([&](uint32_t row, uint32_t r) { records[next[r]++] = row; });
+  return xbase::IndexOrder::FromKeyRuns(std::move(tag), "WORDS", kept > 0 ? cut : 1,
+                                        std::move(records), runs);
+}
+
+void WorkTableWriter::Append(std::string_view item, int32_t itemId, uint32_t recordNo,
+                             int32_t frequency, int32_t unit, const xbase::Table &data,
+                             int variable) {
   if (static_cast<int>(item.size()) > Width && Width < MaxWordsWidth)
     Widen(std::min<int>(MaxWordsWidth, std::max<int>(static_cast<int>(item.size()), 2 * Width)));
   Work->Append();
@@ -162,6 +268,7 @@ void WorkTableWriter::Append(std::string_view item, uint32_t recordNo, int32_t f
   Work->SetFieldNumber(WordNoField(), unit);
   if (TextVariables > 1) Work->SetFieldNumber(TextVarField(), variable);
   Work->Post();
+  Rows.Add(itemId, item);
 }
 
 }  // namespace kelvanor::engine

@@ -388,7 +388,32 @@ IndexOrder IndexOrder::FromIndexFile(Table &table, const std::string &path, std:
   return order;
 }
 
+IndexOrder IndexOrder::FromKeyRuns(std::string tag, std::string key, std::size_t keyLength,
+                                   std::vector<uint32_t> records, const std::vector<KeyRun> &runs) {
+  IndexOrder order;
+  order.tag_ = std::move(tag);
+  order.key_ = std::move(key);
+  order.recnoKey_ = false;
+  order.characterKey_ = !records.empty();
+  order.keyLength_ = std::max<std::size_t>(keyLength, 1);
+  std::size_t previous = 0;
+  for (const KeyRun &run : runs) {
+    if (run.End < previous || run.End > records.size())
+      throw XbaseError("", "the key runs of order " + order.tag_ + " do not fit its records");
+    previous = run.End;
+    order.keyText_.append(run.Key);
+    order.keyEnds_.push_back(order.keyText_.size());
+    order.runEnds_.push_back(run.End);
+  }
+  if (previous != records.size())
+    throw XbaseError("", "the key runs of order " + order.tag_ + " do not cover its records");
+  order.records_ = std::move(records);
+  return order;
+}
+
 std::string IndexOrder::KeyAt(std::size_t i) const {
+  if (!runEnds_.empty())
+    i = std::size_t(std::upper_bound(runEnds_.begin(), runEnds_.end(), i) - runEnds_.begin());
   const std::size_t begin = i == 0 ? 0 : keyEnds_[i - 1];
   std::string key = keyText_.substr(begin, keyEnds_[i] - begin);
   key.resize(keyLength_, ' ');

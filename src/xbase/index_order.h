@@ -68,6 +68,19 @@ class IndexOrder {
   // hand-picked records of a custom index) are read by ReadIndexRecords.
   static IndexOrder FromIndexFile(Table &table, const std::string &path, std::string_view tag = {});
 
+  // An order on a character key whose keys the caller has already sorted, as Build would give it
+  // for a table whose records hold few distinct keys: `records` in key order (ties by record
+  // number) and per distinct key, in ascending byte order of the blank-padded keys, the key
+  // without its trailing blanks and the position (from 0) just after its last record.
+  // `keyLength` is the length of the padded key. Each distinct key is held once, not once per
+  // record. Throws XbaseError when the runs do not cover the records.
+  struct KeyRun {
+    std::string Key;
+    std::size_t End = 0;
+  };
+  static IndexOrder FromKeyRuns(std::string tag, std::string key, std::size_t keyLength,
+                                std::vector<uint32_t> records, const std::vector<KeyRun> &runs);
+
   // Adds record recno to a custom order (kept ascending; adding a record twice keeps one).
   void AddKey(uint32_t recno);
 
@@ -103,6 +116,9 @@ class IndexOrder {
   // about one short text per record rather than a padded string each.
   std::string keyText_;
   std::vector<std::size_t> keyEnds_;
+  // For an order made by FromKeyRuns: keyText_ and keyEnds_ hold each distinct key once, and
+  // runEnds_ the position after the last record of each (empty: one key per record).
+  std::vector<std::size_t> runEnds_;
   std::string KeyAt(std::size_t i) const;
   void SetKeysInOrder(const std::string &text, const std::vector<std::size_t> &ends,
                       const std::vector<std::size_t> &order);
