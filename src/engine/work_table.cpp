@@ -254,11 +254,29 @@ xbase::IndexOrder WorkRowItems::Order(xbase::Table &work, std::string tag) const
                                         std::move(records), runs);
 }
 
-void WorkTableWriter::Append(std::string_view item, int32_t itemId, uint32_t recordNo,
-                             int32_t frequency, int32_t unit, const xbase::Table &data,
-                             int variable) {
-  if (static_cast<int>(item.size()) > Width && Width < MaxWordsWidth)
-    Widen(std::min<int>(MaxWordsWidth, std::max<int>(static_cast<int>(item.size()), 2 * Width)));
+namespace {
+
+// Writes a whole number right-aligned in a numeric field of `width` characters without decimals,
+// as Table::SetFieldNumber writes it; false when it does not fit.
+bool PutWhole(char *field, int width, int64_t x) {
+  char digits[24];
+  int n = 0;
+  uint64_t v = x < 0 ? uint64_t(0) - uint64_t(x) : uint64_t(x);
+  do {
+    digits[n++] = char('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (x < 0) digits[n++] = '-';
+  if (n > width) return false;
+  std::memset(field, ' ', std::size_t(width - n));
+  for (int i = 0; i < n; ++i) field[width - 1 - i] = digits[i];
+  return true;
+}
+
+}  // namespace
+
+void WorkTableWriter::SetFields(std::string_view item, uint32_t recordNo, int32_t frequency,
+                                int32_t unit, const xbase::Table &data, int variable) {
   Work->Append();
   Work->SetFieldNumber(RecordNoField, recordNo);
   Work->SetFieldText(WordsField, item);
@@ -267,7 +285,49 @@ void WorkTableWriter::Append(std::string_view item, int32_t itemId, uint32_t rec
     CopyFieldValue(data, CrossFields[k], *Work, static_cast<int>(k) + 3);
   Work->SetFieldNumber(WordNoField(), unit);
   if (TextVariables > 1) Work->SetFieldNumber(TextVarField(), variable);
-  Work->Post();
+}
+
+bool WorkTableWriter::FillRow(std::string_view item, uint32_t recordNo, int32_t frequency,
+                              int32_t unit, int variable) {
+  const std::vector<xbase::Field> &fields = Work->Fields();
+  const auto whole = [&](int field, int64_t x) {
+    const xbase::Field &f = fields[std::size_t(field)];
+    return f.type == xbase::FieldType::Numeric && f.decimals == 0 &&
+           PutWhole(Row.data() + f.offset, f.length, x);
+  };
+  const xbase::Field &words = fields[std::size_t(WordsField)];
+  char *text = Row.data() + words.offset;
+  const std::size_t n = std::min<std::size_t>(item.size(), std::size_t(words.length));
+  std::memcpy(text, item.data(), n);
+  std::memset(text + n, ' ', std::size_t(words.length) - n);
+  Row[0] = ' ';
+  return whole(RecordNoField, recordNo) && whole(FreqField, frequency) &&
+         whole(WordNoField(), unit) && (TextVariables <= 1 || whole(TextVarField(), variable));
+}
+
+void WorkTableWriter::Append(std::string_view item, int32_t itemId, uint32_t recordNo,
+                             int32_t frequency, int32_t unit, const xbase::Table &data,
+                             int variable) {
+  if (static_cast<int>(item.size()) > Width && Width < MaxWordsWidth) {
+    Widen(std::min<int>(MaxWordsWidth, std::max<int>(static_cast<int>(item.size()), 2 * Width)));
+    RowValid = false;
+  }
+  // A row whose cross values are those of the row before is written whole from that row; the
+  // first row of a record (or a number that does not fit, which then fails with the table's
+  // message) goes field by field.
+  const bool sameCross =
+      CrossFields.empty() || (CrossRecord == recordNo && CrossDataRecord == data.RecNo());
+  if (RowValid && sameCross && FillRow(item, recordNo, frequency, unit, variable)) {
+    Work->AppendRecord(Row);
+  } else {
+    RowValid = false;
+    SetFields(item, recordNo, frequency, unit, data, variable);
+    Work->Post();
+    Row.assign(Work->RecordData(), Work->RecordLength());
+    RowValid = true;
+    CrossRecord = recordNo;
+    CrossDataRecord = data.RecNo();
+  }
   Rows.Add(itemId, item);
 }
 

@@ -113,6 +113,10 @@ class WorkTableWriter {
  private:
   std::vector<xbase::FieldDef> FieldList(int wordsWidth) const;
   void Widen(int width);
+  void SetFields(std::string_view item, uint32_t recordNo, int32_t frequency, int32_t unit,
+                 const xbase::Table &data, int variable);
+  bool FillRow(std::string_view item, uint32_t recordNo, int32_t frequency, int32_t unit,
+               int variable);
 
   std::string Path;
   const xbase::Table &Data;
@@ -121,6 +125,13 @@ class WorkTableWriter {
   int TextVariables = 1;
   std::unique_ptr<xbase::Table> Work;
   WorkRowItems Rows;
+  // The last row written, as stored: the next row of the same record is this row with its own
+  // item and numbers, its cross values being the same bytes. CrossRecord and CrossDataRecord
+  // name the record (and the data table's current record) whose cross values it holds.
+  std::string Row;
+  bool RowValid = false;
+  uint32_t CrossRecord = 0;
+  uint32_t CrossDataRecord = 0;
 };
 
 // The name of the text variable's field in a work table with these cross variables.

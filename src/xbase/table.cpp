@@ -1078,6 +1078,20 @@ void Table::Post() {
   dirty_ = false;
 }
 
+void Table::AppendRecord(std::string_view bytes) {
+  CheckWritable();
+  if (bytes.size() != recordLength_ || (bytes[0] != ' ' && bytes[0] != '*'))
+    throw XbaseError(BaseName(path_), "an appended record must be " +
+                                          std::to_string(recordLength_) +
+                                          " bytes beginning with its deleted flag");
+  if (dirty_) Post();
+  record_.assign(bytes);
+  appending_ = true;
+  dirty_ = true;
+  recno_ = recordCount_ + 1;
+  Post();
+}
+
 void Table::FlushAppends() {
   if (appendBuffer_.empty()) return;
   const uint64_t at = headerLength_ + uint64_t(appendFirst_ - 1) * recordLength_;

@@ -147,6 +147,13 @@ class Table {
   // which xBase tools then open with the table.
   void SetStructuralIndex(bool present);
   void Post();
+  // Appends a record given whole, as Append, Set* and Post would write it: `bytes` are the
+  // record as stored (RecordLength() bytes, its deleted flag " " or "*" first); for callers that
+  // fill many records of a layout they know. Throws XbaseError for bytes of another length or
+  // flag.
+  void AppendRecord(std::string_view bytes);
+  // The length of a record in the file, its deleted flag included.
+  uint16_t RecordLength() const { return recordLength_; }
   // Whether the current record has changes not yet posted.
   bool Modified() const { return dirty_; }
   // Forgets the current record's changes not yet posted (an append not yet posted is dropped):
