@@ -321,7 +321,13 @@ void WorkTableWriter::Append(std::string_view item, int32_t itemId, uint32_t rec
     Work->AppendRecord(Row);
   } else {
     RowValid = false;
-    SetFields(item, recordNo, frequency, unit, data, variable);
+    try {
+      SetFields(item, recordNo, frequency, unit, data, variable);
+    } catch (...) {
+      // A row that cannot be written whole is not written at all.
+      Work->Cancel();
+      throw;
+    }
     Work->Post();
     Row.assign(Work->RecordData(), Work->RecordLength());
     RowValid = true;

@@ -65,6 +65,29 @@ TEST(IndexOrder, CharacterKeyOrdersByValueThenRecordNumber) {
                                             "kiwi8", "pear5", "pear10"}));
 }
 
+// An order given as runs of equal keys reads as the order built from the table, and its keys
+// are those an index file holds; runs that do not cover the records are refused.
+TEST(IndexOrder, OrderFromKeyRunsIsTheOrderBuiltFromTheTable) {
+  auto t = Ages(10);
+  const IndexOrder built = IndexOrder::Build(*t, "ONWORDS", "NAME", "");
+  const std::size_t keyLength = static_cast<std::size_t>(t->Fields()[2].length);
+  const IndexOrder runs =
+      IndexOrder::FromKeyRuns("ONWORDS", "NAME", keyLength, {1, 6, 4, 9, 2, 3, 8, 5, 10},
+                              {{"apple", 2}, {"date", 4}, {"fig", 5}, {"kiwi", 7}, {"pear", 9}});
+  EXPECT_EQ(runs.Records(), built.Records());
+  IndexOrder::WriteCdx(test::OutPath("BUILT.CDX"), {&built});
+  IndexOrder::WriteCdx(test::OutPath("RUNS.CDX"), {&runs});
+  EXPECT_EQ(test::ReadBytes(test::OutPath("RUNS.CDX")),
+            test::ReadBytes(test::OutPath("BUILT.CDX")));
+  built.WriteIdx(test::OutPath("BUILT.IDX"));
+  runs.WriteIdx(test::OutPath("RUNS.IDX"));
+  EXPECT_EQ(test::ReadBytes(test::OutPath("RUNS.IDX")),
+            test::ReadBytes(test::OutPath("BUILT.IDX")));
+  EXPECT_THROW(IndexOrder::FromKeyRuns("X", "NAME", 4, {1, 2, 3}, {{"a", 2}}), XbaseError);
+  EXPECT_THROW(IndexOrder::FromKeyRuns("X", "NAME", 4, {1, 2}, {{"a", 2}, {"b", 1}}), XbaseError);
+  EXPECT_THROW(IndexOrder::FromKeyRuns("X", "NAME", 4, {1, 2}, {{"a", 3}}), XbaseError);
+}
+
 TEST(IndexOrder, BadConditionsAreRefused) {
   auto t = Ages(3);
   EXPECT_THROW(IndexOrder::Build(*t, "X", "RECNO()", "AGE >"), ExpressionError);

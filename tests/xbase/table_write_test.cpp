@@ -217,6 +217,36 @@ TEST(TableWrite, WorkTableOfTheCountingRun) {
   EXPECT_EQ(t->RecordCount(), 2u);
 }
 
+// A record appended whole is stored as the same record appended field by field; a change not
+// yet posted is posted first, and bytes of another length or flag are refused.
+TEST(TableWrite, RecordsAppendedWholeMatchRecordsAppendedByField) {
+  auto t = Table::Create(test::OutPath("WHOLE.DBF"), ParseFieldList("N,N,4,0;C,C,3,0"));
+  t->Append();
+  t->SetFieldNumber(0, 12);
+  t->SetFieldText(1, "AB");
+  t->Post();
+  t->GoTo(1);
+  const std::string first(t->RecordData(), t->RecordLength());
+  EXPECT_EQ(first, "   12AB ");
+  t->Append();
+  t->SetFieldText(1, "X");  // pending: posted before the whole record
+  t->AppendRecord("*  34CDE");
+  EXPECT_THROW(t->AppendRecord("   12AB"), XbaseError);
+  EXPECT_THROW(t->AppendRecord("x  12AB "), XbaseError);
+  t->AppendRecord(first);
+  ASSERT_EQ(t->RecordCount(), 4u);
+  t->GoTo(2);
+  EXPECT_EQ(t->FieldText("C"), "X");
+  t->GoTo(3);
+  EXPECT_TRUE(t->IsDeleted());
+  EXPECT_EQ(t->FieldText("N"), "34");
+  EXPECT_EQ(t->FieldText("C"), "CDE");
+  t->GoTo(4);
+  EXPECT_EQ(std::string(t->RecordData(), t->RecordLength()), first);
+  t->Close();
+  EXPECT_EQ(Table::Open(test::OutPath("WHOLE.DBF"), OpenMode::Shared, true)->RecordCount(), 4u);
+}
+
 TEST(TableWrite, BadValuesAreRefusedWithTheFieldNamed) {
   auto t = Table::Create(test::OutPath("BAD.DBF"), ParseFieldList("N,N,3,0;D,D;L,L;P,N,5,2"));
   t->Append();
