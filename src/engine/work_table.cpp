@@ -301,8 +301,15 @@ bool WorkTableWriter::FillRow(std::string_view item, uint32_t recordNo, int32_t 
   std::memcpy(text, item.data(), n);
   std::memset(text + n, ' ', std::size_t(words.length) - n);
   Row[0] = ' ';
-  return whole(RecordNoField, recordNo) && whole(FreqField, frequency) &&
-         whole(WordNoField(), unit) && (TextVariables <= 1 || whole(TextVarField(), variable));
+  // The numbers the row before holds already (its record, often its frequency and text
+  // variable) stay as they are.
+  if (recordNo != RowNumbers[0] && !whole(RecordNoField, recordNo)) return false;
+  if (frequency != RowNumbers[1] && !whole(FreqField, frequency)) return false;
+  if (unit != RowNumbers[2] && !whole(WordNoField(), unit)) return false;
+  if (TextVariables > 1 && variable != RowNumbers[3] && !whole(TextVarField(), variable))
+    return false;
+  RowNumbers = {recordNo, frequency, unit, variable};
+  return true;
 }
 
 void WorkTableWriter::Append(std::string_view item, int32_t itemId, uint32_t recordNo,
@@ -330,6 +337,7 @@ void WorkTableWriter::Append(std::string_view item, int32_t itemId, uint32_t rec
     }
     Work->Post();
     Row.assign(Work->RecordData(), Work->RecordLength());
+    RowNumbers = {recordNo, frequency, unit, variable};
     RowValid = true;
     CrossRecord = recordNo;
     CrossDataRecord = data.RecNo();

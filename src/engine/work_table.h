@@ -14,6 +14,7 @@
 // still matches its item in the crosstab and clustering; a character field cannot exceed 254
 // characters, so only items longer than that are cut.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -129,6 +130,8 @@ class WorkTableWriter {
   // item and numbers, its cross values being the same bytes. CrossRecord and CrossDataRecord
   // name the record (and the data table's current record) whose cross values it holds.
   std::string Row;
+  // The record number, frequency, unit and text variable Row holds.
+  std::array<int64_t, 4> RowNumbers{};
   bool RowValid = false;
   uint32_t CrossRecord = 0;
   uint32_t CrossDataRecord = 0;
