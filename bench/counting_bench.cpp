@@ -15,23 +15,25 @@
 // Every run is a child process, so each peak memory is that run's own.
 //
 // Usage: counting_bench [megabytes [corpus-folder [test-data-folder [memory|disk|norows|model|
-// model-window]]]];
+// model-window|scanner]]]];
 // defaults 100, a folder under the temporary folder, and the repository's tests/data.
-// With a mode, that run alone, in this process (for profilers and dumps). Settings for comparing
-// builds' dumps: KELVANOR_BENCH_ADD_ALL ("Add words with:"), KELVANOR_BENCH_NO_DICT (no
-// dictionaries), KELVANOR_BENCH_SEED=n (random sample 1 out of 5 with that seed),
-// KELVANOR_BENCH_TWO_VARS (the text twice as two text variables), KELVANOR_BENCH_CROSS (SOURCE as
-// cross variable), KELVANOR_BENCH_WILD=n (n wildcard phrases added).
+// With a mode ("scanner" for figure (a)), that run alone, in this process (for profilers and
+// dumps). Settings for comparing builds' dumps: KELVANOR_BENCH_ADD_ALL ("Add words with:"),
+// KELVANOR_BENCH_NO_DICT (no dictionaries), KELVANOR_BENCH_SEED=n (random sample 1 out of 5 with
+// that seed), KELVANOR_BENCH_TWO_VARS (the text twice as two text variables), KELVANOR_BENCH_CROSS
+// (SOURCE as cross variable), KELVANOR_BENCH_WILD=n (n wildcard phrases added).
 
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -87,6 +89,47 @@ double ScannerOnly(const bench::Corpus &corpus, long &words) {
     seconds += Seconds(start);
   }
   return seconds;
+}
+
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+void ScannerInMemory(const bench::Corpus &corpus, double mb) {
+  auto table = xbase::Table::Open(corpus.Path, xbase::OpenMode::Shared, true);
+  engine::TextScanner scanner;
+  std::vector<std::string> texts;
+  for (uint32_t r = 1; r <= table->RecordCount(); ++r) {
+    table->GoTo(r);
+    texts.push_back(table->FieldText(0));
+  }
+  double bestUpper = 1e9, bestUpperCpu = 1e9, best = 1e9, bestCpu = 1e9;
+  long words = 0;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::string> copies = texts;
+    auto start = Clock::now();
+    double cpu = CpuSeconds();
+    for (std::string &text : copies) scanner.PrepareInPlace(text);
+    bestUpperCpu = std::min(bestUpperCpu, CpuSeconds() - cpu);
+    bestUpper = std::min(bestUpper, Seconds(start));
+    start = Clock::now();
+    cpu = CpuSeconds();
+    words = 0;
+    for (const std::string &text : copies) {
+      engine::TextBuffer buffer(text);
+      scanner.ResetState();
+      while (!buffer.Empty())
+        if (!scanner.NextWord(buffer).empty()) ++words;
+    }
+    bestCpu = std::min(bestCpu, CpuSeconds() - cpu);
+    best = std::min(best, Seconds(start));
+  }
+  std::printf(
+      "    in memory, best of 3: scan %.3f s (CPU %.3f s) = %.0f MB/s, %ld words; "
+      "upper-casing %.3f s (CPU %.3f s)\n",
+      best, bestCpu, mb / best, words, bestUpper, bestUpperCpu);
 }
 
 // Copies the dictionaries into the work folder (the run writes its viewers back to the files),
@@ -319,6 +362,15 @@ int main(int argc, char **argv) {
   // "model" / "model-window": the model build alone, in this process.
   if (argc > 4 && std::string(argv[4]).rfind("model", 0) == 0)
     return ModelBuild(data, work, std::string(argv[4]) == "model");
+  // "scanner": figure (a) alone, then the scan alone on the texts held in memory (best of three,
+  // with its CPU time, which a loaded machine bends less).
+  if (argc > 4 && std::string(argv[4]) == "scanner") {
+    long words = 0;
+    const double scan = ScannerOnly(corpus, words);
+    std::printf("(a) scanner alone: %.2f s, %.1f MB/s (%ld words)\n", scan, mb / scan, words);
+    ScannerInMemory(corpus, mb);
+    return 0;
+  }
   if (argc > 4) {
     RunSettings settings = FromEnvironment({});
     settings.OnDisk = std::string(argv[4]) == "disk";

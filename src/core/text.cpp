@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kelvanor::core {
 
 namespace {
@@ -380,16 +384,42 @@ char LowerChar(char c) {
   return T().lower[U(c)];
 }
 
+namespace {
+
+// Upper-cases `size` characters from `from` into `to` (the same place or another). Plain ASCII
+// goes sixteen characters at a time (a-z lose the case bit, nothing else changes); a block that
+// holds a character from 0x80 up goes through the table.
+void UpperCaseBytes(const char *from, char *to, size_t size) {
+  const std::array<char, 256> &upper = T().upper;
+  size_t pos = 0;
+#if defined(__SSE2__)
+  const __m128i base = _mm_set1_epi8(static_cast<char>(0x80 - 'a'));
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  const __m128i caseBit = _mm_set1_epi8(0x20);
+  for (; pos + 16 <= size; pos += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + pos));
+    if (_mm_movemask_epi8(block) != 0) {
+      for (size_t k = pos; k < pos + 16; ++k) to[k] = upper[U(from[k])];
+      continue;
+    }
+    const __m128i lower = _mm_cmplt_epi8(_mm_add_epi8(block, base), limit);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + pos),
+                     _mm_sub_epi8(block, _mm_and_si128(lower, caseBit)));
+  }
+#endif
+  for (; pos < size; ++pos) to[pos] = upper[U(from[pos])];
+}
+
+}  // namespace
+
 std::string UpperCase(std::string_view text) {
-  const Tables &t = T();
-  std::string out(text);
-  for (char &c : out) c = t.upper[U(c)];
+  std::string out(text.size(), '\0');
+  UpperCaseBytes(text.data(), out.data(), text.size());
   return out;
 }
 
 void UpperCaseInPlace(std::string &text) {
-  const Tables &t = T();
-  for (char &c : text) c = t.upper[U(c)];
+  UpperCaseBytes(text.data(), text.data(), text.size());
 }
 
 std::string LowerCase(std::string_view text) {

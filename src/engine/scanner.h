@@ -8,7 +8,9 @@
 // position, and a whole memo of several megabytes is scanned in one linear pass.
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -44,8 +46,15 @@ struct ScannerState {
   int WordNo = 0;     // +1 for every word the counting run receives; kept by the caller
 };
 
+// 64 characters of a text classified at once: one bit per character (bit 0 first) for the
+// letters A-Z, a-z and for the digits.
+struct CharacterBits {
+  std::uint64_t Letters = 0;
+  std::uint64_t Digits = 0;
+};
+
 // A view of a text being scanned, with the read position. The viewed text must outlive the
-// buffer and every word taken from it.
+// buffer and every word taken from it, and must not change while it is scanned.
 class TextBuffer {
  public:
   TextBuffer() = default;
@@ -60,6 +69,10 @@ class TextBuffer {
   friend class TextScanner;
   std::string_view Text;
   std::size_t Pos = 0;
+  // The 64 characters before BlockEnd, classified at once (bits past the text's end are clear).
+  // The read position only moves forward, so the block holds while Pos < BlockEnd.
+  std::size_t BlockEnd = 0;
+  CharacterBits Block;
 };
 
 // A look-ahead position for phrase matching: a copy of the remaining text (as a view, nothing is
@@ -92,12 +105,19 @@ class TextScanner {
   // returns that word (a view into the buffer's text). Returns an empty word when no word is to
   // be processed at this point; the buffer may then still hold characters, and the caller calls
   // again until the buffer is empty. WordNo is not changed here.
-  std::string_view NextWord(TextBuffer &buffer);
+  std::string_view NextWord(TextBuffer &buffer) {
+    if (SpanOptions) return ScanWithSpans(buffer, State.InBracketSpan, State.InBraceSpan, &State);
+    return ScanPlain<true>(buffer, State.InBracketSpan, State.InBraceSpan, &State);
+  }
 
   // The look-ahead variant: the same rules on the look-ahead's own text and bracket state, without
   // counters; brackets are handled before braces. Returns an empty word in the same cases as
   // NextWord.
-  std::string_view PeekWord(LookAhead &ahead) const;
+  std::string_view PeekWord(LookAhead &ahead) const {
+    if (SpanOptions)
+      return ScanWithSpans(ahead.Buffer, ahead.InBracketSpan, ahead.InBraceSpan, nullptr);
+    return ScanPlain<false>(ahead.Buffer, ahead.InBracketSpan, ahead.InBraceSpan, nullptr);
+  }
 
   // A look-ahead starting at the buffer's current position with the current bracket state.
   LookAhead StartLookAhead(const TextBuffer &buffer) const {
@@ -105,7 +125,13 @@ class TextScanner {
   }
 
   // The next non-empty word of a look-ahead, or empty when its text holds no further word.
-  std::string_view PeekNonEmptyWord(LookAhead &ahead) const;
+  std::string_view PeekNonEmptyWord(LookAhead &ahead) const {
+    while (!ahead.Buffer.Empty()) {
+      const std::string_view word = PeekWord(ahead);
+      if (!word.empty()) return word;
+    }
+    return {};
+  }
 
   bool CanStart(char c) const { return StartSet[static_cast<unsigned char>(c)]; }
   bool CanContinue(char c) const { return ContinueSet[static_cast<unsigned char>(c)]; }
@@ -114,23 +140,128 @@ class TextScanner {
   ScannerState State;
 
  private:
-  struct Spans {
-    bool &InBracketSpan;
-    bool &InBraceSpan;
+  // What a character does when it is skipped between words. A character that may start a word
+  // ends the skip; a plain separator is only removed; the others change the bracket and brace
+  // spans or, in the main scan only, a counter.
+  enum SkipAction : unsigned char {
+    StartsWord,
+    Plain,
+    OpenBracket,
+    CloseBracket,
+    OpenBrace,
+    CloseBrace,
+    NewParagraph,
+    NewSection,
+    SentenceMark,
   };
-  std::string_view Scan(TextBuffer &buffer, Spans spans, ScannerState *counters,
-                        bool bracketsFirst) const;
-  void SkipSeparators(TextBuffer &buffer, Spans spans, ScannerState *counters) const;
+
+  // Skips separators from `pos`; returns the position of the first character that may start a
+  // word, or the text's size. `counters` is null for the look-ahead.
+  template <bool Counters>
+  std::size_t SkipSeparators(std::string_view text, std::size_t pos, bool &inBracket, bool &inBrace,
+                             ScannerState *counters) const {
+    const std::array<unsigned char, 256> &actions = Counters ? SkipMain : SkipPeek;
+    const std::size_t size = text.size();
+    while (pos < size) {
+      const unsigned char action = actions[static_cast<unsigned char>(text[pos])];
+      if (action == StartsWord) break;
+      if (action != Plain) [[unlikely]]
+        Act(action, text, pos, inBracket, inBrace, counters);
+      ++pos;
+    }
+    return pos;
+  }
+  static void Act(unsigned char action, std::string_view text, std::size_t pos, bool &inBracket,
+                  bool &inBrace, ScannerState *counters) {
+    switch (action) {
+      case OpenBracket:
+        inBracket = true;
+        break;
+      case CloseBracket:
+        inBracket = false;
+        break;
+      case OpenBrace:
+        inBrace = true;
+        break;
+      case CloseBrace:
+        inBrace = false;
+        break;
+      case NewParagraph:
+        ++counters->ParagraphNo;
+        break;
+      case NewSection:
+        ++counters->SectionNo;
+        break;
+      case SentenceMark:
+        // A sentence ends at a mark followed by a blank or at the very end of the text.
+        if (pos + 1 == text.size() || text[pos + 1] == ' ') ++counters->SentenceNo;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Classifies the 64 characters from `pos` into the buffer's block.
+  static void LoadBlock(TextBuffer &buffer, std::size_t pos);
+
+  // The end of a word whose further characters begin at `pos`: the first position from there of
+  // a character that may not continue a word, or the text's size. The letters A-Z, a-z (and the
+  // digits when they continue words) are passed over 64 at a time; any other character is looked
+  // up.
+  std::size_t WordEnd(TextBuffer &buffer, std::size_t pos) const {
+    const std::size_t size = buffer.Text.size();
+    while (pos < size) {
+      if (pos >= buffer.BlockEnd) LoadBlock(buffer, pos);
+      const std::uint64_t others =
+          ~(buffer.Block.Letters | (buffer.Block.Digits & DigitsContinueBits)) >>
+          (pos - (buffer.BlockEnd - 64));
+      if (others == 0) {
+        pos = buffer.BlockEnd;
+        continue;
+      }
+      pos += static_cast<std::size_t>(std::countr_zero(others));
+      if (pos >= size || !ContinueSet[static_cast<unsigned char>(buffer.Text[pos])]) break;
+      ++pos;
+    }
+    return pos < size ? pos : size;
+  }
+
+  // No span option is on: skip, then take the word.
+  template <bool Counters>
+  std::string_view ScanPlain(TextBuffer &buffer, bool &inBracket, bool &inBrace,
+                             ScannerState *counters) const {
+    const std::string_view text = buffer.Text;
+    const std::size_t start =
+        SkipSeparators<Counters>(text, buffer.Pos, inBracket, inBrace, counters);
+    if (start >= text.size()) {
+      buffer.Pos = text.size();
+      return {};
+    }
+    const std::size_t end = WordEnd(buffer, start + 1);
+    buffer.Pos = end;
+    return text.substr(start, end - start);
+  }
+
+  // The rules with the bracket and brace options (`counters` is null for the look-ahead, which
+  // handles brackets before braces).
+  std::string_view ScanWithSpans(TextBuffer &buffer, bool &inBracket, bool &inBrace,
+                                 ScannerState *counters) const;
 
   // Characters that may start a word (letters of the code page, plus digits when numeric
   // characters are accepted) and characters that may continue one (those plus "&Valid
   // characters:").
   std::array<bool, 256> StartSet{};
   std::array<bool, 256> ContinueSet{};
+  // The skip actions of the main scan and of the look-ahead (which keeps no counters).
+  std::array<unsigned char, 256> SkipMain{};
+  std::array<unsigned char, 256> SkipPeek{};
+  // All ones when digits continue words, else 0: the block tests take them with the letters.
+  std::uint64_t DigitsContinueBits = 0;
   bool FoldCase = true;
   bool IgnoreBraces = false;
   bool IgnoreBrackets = false;
   bool OnlyBrackets = false;
+  bool SpanOptions = false;
 };
 
 }  // namespace kelvanor::engine
