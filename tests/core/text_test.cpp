@@ -105,6 +105,23 @@ TEST(TextCaseTest, UpperAndLowerCase) {
   EXPECT_EQ(LowerChar('Q'), 'q');
 }
 
+// Whole texts are upper-cased a block at a time: every character, in every position of a block
+// of plain ASCII or of one holding characters from 0x80 up, agrees with the one-character mapping.
+TEST(TextCaseTest, WholeTextsAgreeWithTheCharacterMapping) {
+  std::string ascii, all;
+  for (int c = 0; c < 128; ++c) ascii += static_cast<char>(c);
+  for (int c = 0; c < 256; ++c) all += static_cast<char>(c);
+  for (std::size_t offset = 0; offset <= 16; ++offset) {
+    const std::string text = std::string(offset, 'm') + ascii + all + ascii + "tail";
+    std::string expected = text;
+    for (char &c : expected) c = UpperChar(c);
+    EXPECT_EQ(UpperCase(text), expected) << offset;
+    std::string inPlace = text;
+    UpperCaseInPlace(inPlace);
+    EXPECT_EQ(inPlace, expected) << offset;
+  }
+}
+
 TEST(TextCaseTest, LetterTest) {
   for (const char *letters : {"aZ", "éÉÿŸœŒšžßªºƒµþÞðÐæ"}) {
     for (char c : A(letters)) EXPECT_TRUE(IsLetter(c)) << static_cast<int>(c);
