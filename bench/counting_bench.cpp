@@ -336,7 +336,12 @@ int CountingRun(const bench::Corpus &corpus, const fs::path &data, const fs::pat
 int InChild(const std::function<int()> &job) {
   std::fflush(stdout);
   const pid_t pid = fork();
-  if (pid == 0) std::_Exit(job());
+  if (pid == 0) {
+    // _Exit skips stdio's flush: what the child printed into a pipe would be lost.
+    const int result = job();
+    std::fflush(stdout);
+    std::_Exit(result);
+  }
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
