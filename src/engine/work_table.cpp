@@ -194,9 +194,9 @@ xbase::IndexOrder WorkRowItems::Order(xbase::Table &work, std::string tag) const
   if (!fromMemory) return xbase::IndexOrder::Build(work, std::move(tag), "WORDS", "");
 
   // An item's key is what its row holds: its text cut to the field, blank-padded, of which an
-  // order keeps 240 characters, compared without its trailing blanks.
+  // order keeps MaxKeyLength characters, compared without its trailing blanks.
   const std::size_t width = static_cast<std::size_t>(words.length);
-  const std::size_t cut = std::min<std::size_t>(width, 240);
+  const std::size_t cut = std::min(width, xbase::MaxKeyLength);
   std::vector<std::string_view> keys(Texts.size());
   std::vector<uint32_t> slots;
   for (std::size_t slot = 0; slot < Texts.size(); ++slot) {
@@ -206,18 +206,9 @@ xbase::IndexOrder WorkRowItems::Order(xbase::Table &work, std::string tag) const
     keys[slot] = key;
     slots.push_back(static_cast<uint32_t>(slot));
   }
-  // Byte order of the blank-padded keys (a trimmed key ends in a character other than a blank,
-  // so keys are equal only when their texts are).
-  const auto less = [&](uint32_t a, uint32_t b) {
-    const std::string_view x = keys[a], y = keys[b];
-    const std::size_t common = std::min(x.size(), y.size());
-    if (const int c = common ? std::memcmp(x.data(), y.data(), common) : 0; c != 0) return c < 0;
-    for (std::size_t k = common; k < x.size(); ++k)
-      if (x[k] != ' ') return static_cast<unsigned char>(x[k]) < ' ';
-    for (std::size_t k = common; k < y.size(); ++k)
-      if (y[k] != ' ') return ' ' < static_cast<unsigned char>(y[k]);
-    return false;
-  };
+  // The index's key order (a trimmed key ends in a character other than a blank, so keys are
+  // equal only when their texts are).
+  const auto less = [&](uint32_t a, uint32_t b) { return xbase::KeyLess(keys[a], keys[b]); };
   std::sort(slots.begin(), slots.end(), less);
   // Items with equal keys share a rank; within a rank the rows keep their table order.
   std::vector<uint32_t> rank(Texts.size(), 0);

@@ -101,7 +101,8 @@ std::vector<KeyEntry> WalkTree(const std::string &name, std::string_view bytes, 
                                std::size_t keyLen, bool compact, const std::string &what) {
   const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
   const std::size_t size = bytes.size();
-  if (keyLen < 1 || keyLen > 240) throw XbaseError(name, what + " is damaged (key length)");
+  if (keyLen < 1 || keyLen > MaxKeyLength)
+    throw XbaseError(name, what + " is damaged (key length)");
   auto node = [&](uint32_t off) {
     if (off % kNode != 0 || uint64_t(off) + kNode > size)
       throw XbaseError(name, "a node of " + what + " lies outside the file");
@@ -199,6 +200,16 @@ void WriteIndexFile(const std::string &path, const std::string &file, const std:
 
 }  // namespace
 
+bool KeyLess(std::string_view x, std::string_view y) {
+  const std::size_t common = std::min(x.size(), y.size());
+  if (const int c = common ? std::memcmp(x.data(), y.data(), common) : 0; c != 0) return c < 0;
+  for (std::size_t k = common; k < x.size(); ++k)
+    if (x[k] != ' ') return static_cast<unsigned char>(x[k]) < ' ';
+  for (std::size_t k = common; k < y.size(); ++k)
+    if (y[k] != ' ') return ' ' < static_cast<unsigned char>(y[k]);
+  return false;
+}
+
 std::vector<IndexHeader> ReadIndexHeaders(const std::string &path) {
   std::string actual = FindFileNoCase(path);
   if (actual.empty()) throw XbaseError(BaseName(path), "the file does not exist");
@@ -212,7 +223,7 @@ std::vector<IndexHeader> ReadIndexHeaders(const std::string &name, std::string_v
   const uint8_t options = h[14];
   const uint32_t root = Le32(h);
   const unsigned keyLength = Le16(h + 12);
-  if (keyLength < 1 || keyLength > 240 || root >= bytes.size())
+  if (keyLength < 1 || keyLength > MaxKeyLength || root >= bytes.size())
     throw XbaseError(name, "not an index file (damaged header)");
   if (options & 0x40) {
     std::vector<IndexHeader> headers;
@@ -305,7 +316,7 @@ IndexOrder IndexOrder::Build(Table &table, std::string tag, std::string_view key
       switch (v.type) {
         case ValueType::Character:
           order.characterKey_ = true;
-          addKey(std::string_view(v.text).substr(0, 240));
+          addKey(std::string_view(v.text).substr(0, MaxKeyLength));
           break;
         case ValueType::Numeric:
           addKey(EncodeNumber(v.number));
@@ -325,18 +336,7 @@ IndexOrder IndexOrder::Build(Table &table, std::string tag, std::string_view key
       const std::size_t begin = i == 0 ? 0 : ends[i - 1];
       return std::string_view(keys).substr(begin, ends[i] - begin);
     };
-    // Byte order of the blank-padded keys: past the shorter key, the longer one is compared
-    // with blanks.
-    const auto less = [&](std::size_t a, std::size_t b) {
-      const std::string_view x = key(a), y = key(b);
-      const std::size_t common = std::min(x.size(), y.size());
-      if (const int c = common ? std::memcmp(x.data(), y.data(), common) : 0; c != 0) return c < 0;
-      for (std::size_t k = common; k < x.size(); ++k)
-        if (x[k] != ' ') return static_cast<unsigned char>(x[k]) < ' ';
-      for (std::size_t k = common; k < y.size(); ++k)
-        if (y[k] != ' ') return ' ' < static_cast<unsigned char>(y[k]);
-      return false;
-    };
+    const auto less = [&](std::size_t a, std::size_t b) { return KeyLess(key(a), key(b)); };
     std::vector<std::size_t> idx(ends.size());
     std::iota(idx.begin(), idx.end(), 0);
     std::stable_sort(idx.begin(), idx.end(), less);

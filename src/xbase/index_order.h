@@ -51,6 +51,13 @@ std::vector<uint32_t> ReadIndexRecords(const std::string &path, std::string_view
 std::vector<uint32_t> ReadIndexRecords(const std::string &name, std::string_view bytes,
                                        std::string_view tag);
 
+// The longest key an index holds; a longer text key is cut to it.
+constexpr std::size_t MaxKeyLength = 240;
+
+// Whether key a comes before key b in an index: byte order of the blank-padded keys (past the
+// shorter key, the longer one is compared with blanks).
+bool KeyLess(std::string_view a, std::string_view b);
+
 class IndexOrder {
  public:
   IndexOrder() = default;
