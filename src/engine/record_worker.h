@@ -152,8 +152,8 @@ class RecordWorker {
   struct FastFacts {
     Kind What = Kind::Unlearnt;
     // The phrases it may begin: bit ExclusionHead / InclusionHead; with the Any bit, every next
-    // word may continue one (a second element with a wildcard), otherwise only the words paired
-    // with it in Pairs.
+    // word may continue one (a second element with a wildcard), otherwise only the words its
+    // HeadInfo (WordFacts::Head) lets through.
     uint8_t Heads = 0;
     // As the next word of another: learnt (bit SecondLearnt), and the second element of a phrase
     // beginning with a wildcard in the exclusion (WildExclusion) or inclusion list.
@@ -174,8 +174,6 @@ class RecordWorker {
     uint32_t Count = 0;
   };
   static constexpr uint32_t AnyThird = UINT32_MAX;
-  // A (first word, second word) pair that begins phrases of a list: the third elements those
-  // need, by list (index in ThirdSets, NoSet for none).
   // The second words that may continue the phrases a word begins in one list, known by their
   // hashes (WordCache::HashOf), so that the words of the phrases take no numbers unless the
   // text holds them (two texts with one hash only send a word to the full lookups, which
