@@ -15,6 +15,8 @@
 // Usage: kwic_bench [megabytes [corpus-folder [test-data-folder]]]; defaults 100, a folder under
 // the temporary folder, and the repository's tests/data. KWIC_BENCH_ONLY, when set, names the
 // figures to print (for instance "abd"); (a) is always measured, as the others are shares of it.
+// KWIC_BENCH_DUMP, when set, is the start of file names the searches' rows are written to (one
+// file per search, and the orders of (f)), so that two builds can be compared.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/options.h"
@@ -131,6 +134,39 @@ double Search(Setup &s, int mode, const std::string &word, int delimiter) {
   return bench::SecondsSince(start);
 }
 
+// FNV-1a, for the context cells in the dumps.
+uint64_t HashOf(std::string_view text, uint64_t h = 1469598103934665603ull) {
+  for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
+}
+
+// The rows of a list in its current order: search order, record, text variable, the matched
+// characters, the bracket and brace state, the keyword cell and a hash of the context cells.
+void DumpRows(const kwic::KwicList &list, const std::string &name) {
+  const char *prefix = std::getenv("KWIC_BENCH_DUMP");
+  if (prefix == nullptr) return;
+  std::FILE *out = std::fopen((prefix + name).c_str(), "w");
+  if (out == nullptr) return;
+  for (int i = 0; i < list.Count(); ++i) {
+    const kwic::KwicRow &row = list.Row(i);
+    const uint64_t cells = HashOf(list.After(i), HashOf(list.Before(i)));
+    std::fprintf(out, "%u %u %u %u %u %d%d %s %016llx\n", row.SearchOrder, list.RecordNumber(i),
+                 list.TextOf(i).Variable, row.Start, row.End, row.InBracketSpan, row.InBraceSpan,
+                 list.Keyword(i).c_str(), static_cast<unsigned long long>(cells));
+  }
+  std::fclose(out);
+}
+
+// The order of the rows only (their search order numbers).
+void DumpOrder(const kwic::KwicList &list, const std::string &name) {
+  const char *prefix = std::getenv("KWIC_BENCH_DUMP");
+  if (prefix == nullptr) return;
+  std::FILE *out = std::fopen((prefix + name).c_str(), "w");
+  if (out == nullptr) return;
+  for (int i = 0; i < list.Count(); ++i) std::fprintf(out, "%u\n", list.Row(i).SearchOrder);
+  std::fclose(out);
+}
+
 int InChild(const std::function<int()> &job) {
   std::fflush(stdout);
   const pid_t pid = fork();
@@ -184,24 +220,25 @@ int main(int argc, char **argv) {
               mb / reading);
   int failures = 0;
   const auto searchFigure = [&](const char *label, const char *dictionary, int level, int mode,
-                                const char *word) {
+                                const char *word, const char *dump) {
     failures += InChild([&] {
       Setup s;
       Open(s, corpus, data, work, dictionary, level);
       const double seconds = Search(s, mode, word, 0);
       std::printf("%s: %.1f MB/s = %.0f %% of (a) (%d rows, %.1f s)\n", label, mb / seconds,
                   100 * (mb / seconds) / (mb / scan), s.Session.Kwic.List.Count(), seconds);
+      DumpRows(s.Session.Kwic.List, dump);
       return 0;
     });
   };
   if (wanted('b'))
-    searchFigure("(b) mode 2, a rare word", nullptr, 1, kwic::ModeUserDefined, "ZEPHYR");
+    searchFigure("(b) mode 2, a rare word", nullptr, 1, kwic::ModeUserDefined, "ZEPHYR", "b");
   if (wanted('c'))
     searchFigure("(c) mode 0, SENTIMENT.CAT NEGATIVE", "SENTIMENT.CAT", 1, kwic::ModeIncluded,
-                 "NEGATIVE");
+                 "NEGATIVE", "c");
   if (wanted('d'))
     searchFigure("(d) mode 0, WORDNET.CAT level 2 FOOD", "WORDNET.CAT", 2, kwic::ModeIncluded,
-                 "FOOD");
+                 "FOOD", "d");
 
   for (const bench::Corpus *c : {&corpus, &big})
     for (int delimiter : {kwic::DelimiterNone, kwic::DelimiterWindow}) {
@@ -225,14 +262,22 @@ int main(int argc, char **argv) {
             static_cast<double>(c->TextBytes) / 1e6 / seconds, bench::StatusMb("VmHWM"), before,
             static_cast<double>(list.MemoryBytes()) / 1e6,
             static_cast<double>(list.MemoryBytes()) / budget);
+        DumpRows(list, std::string("e-") + (c == &corpus ? "small-" : "big-") +
+                           (delimiter == kwic::DelimiterNone ? "none" : "window"));
         if (c == &corpus && delimiter == kwic::DelimiterNone) {
-          for (int sort : {0, 2}) {
+          // With the dumps, the order by "Keyword & Before" too.
+          std::vector<int> sorts = {0, 2};
+          if (std::getenv("KWIC_BENCH_DUMP")) sorts.push_back(1);
+          for (int sort : sorts) {
             const auto start = Clock::now();
             kwic::SortKwicRows(s.Session.Kwic, sort);
             const double t = bench::SecondsSince(start);
             std::printf("(f) sort by %s: %.2f s for %d rows = %.2f s a million rows\n",
-                        sort == 0 ? "Record number" : "Keyword & After", t, list.Count(),
-                        t * 1e6 / list.Count());
+                        sort == 0   ? "Record number"
+                        : sort == 1 ? "Keyword & Before"
+                                    : "Keyword & After",
+                        t, list.Count(), t * 1e6 / list.Count());
+            DumpOrder(list, "f-" + std::to_string(sort));
           }
           kwic::KwicList first = list;
           if (first.Rows.size() > 100000) first.Rows.resize(100000);
