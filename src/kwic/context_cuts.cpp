@@ -17,14 +17,20 @@ std::string TrimBlanks(std::string_view s) {
 std::string MarkLineBreaks(std::string_view s) {
   std::string out;
   out.reserve(s.size() + 16);
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
+  // The text between carriage returns is copied as it stands.
+  for (std::size_t from = 0; from < s.size();) {
+    std::size_t cr = s.find('\r', from);
+    if (cr == std::string_view::npos) cr = s.size();
+    out.append(s.substr(from, cr - from));
+    if (cr == s.size()) break;
+    if (cr + 1 < s.size() && s[cr + 1] == '\n') {
       out += ' ';
       out += Pilcrow;
       out += ' ';
-      ++i;
+      from = cr + 2;
     } else {
-      out += s[i];
+      out += '\r';
+      from = cr + 1;
     }
   }
   return out;
@@ -193,7 +199,9 @@ std::optional<std::string> AfterFromWindow(std::string_view raw, bool complete, 
       const std::size_t last = rest.find_last_not_of(' ');
       if (last == std::string_view::npos || last + 1 < keep) return std::nullopt;
     }
-    return FirstChars(MarkLineBreaks(rest), keep);
+    // Each character gives at least one, so the first `keep` characters of the cell come from
+    // the first `keep` + 1 of the text (a CR LF pair at the end is not split).
+    return FirstChars(MarkLineBreaks(rest.substr(0, keep + 1)), keep);
   }
   if (delimiter == DelimiterWindow) {
     std::size_t consumed = 0;

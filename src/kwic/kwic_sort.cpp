@@ -1,9 +1,13 @@
 #include "kwic/kwic_sort.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
+#include <vector>
 
 #include "app/variable_info.h"
 #include "core/text.h"
@@ -117,6 +121,120 @@ bool HexDigitsDecide() {
 
 }  // namespace
 
+namespace {
+
+// The first level of the case-insensitive comparison as bytes: each character becomes the rank of
+// its primary weight among all characters' weights, from 1 up. Two keys so written compare byte by
+// byte (a shorter equal start first) exactly as that level compares them; 0 never occurs, so the
+// eight bytes a key is sorted by first may be padded with it.
+class PrimaryBytes {
+ public:
+  PrimaryBytes() {
+    std::array<unsigned, 256> weights{};
+    for (int c = 0; c < 256; ++c)
+      weights[static_cast<std::size_t>(c)] = core::PrimaryWeight(static_cast<char>(c));
+    std::array<unsigned, 256> sorted = weights;
+    std::sort(sorted.begin(), sorted.end());
+    const auto last = std::unique(sorted.begin(), sorted.end());
+    Usable = last - sorted.begin() < 256;
+    for (int c = 0; c < 256; ++c)
+      Rank[static_cast<std::size_t>(c)] = static_cast<uint8_t>(
+          1 + (std::lower_bound(sorted.begin(), last, weights[static_cast<std::size_t>(c)]) -
+               sorted.begin()));
+  }
+  bool Usable = false;
+  std::array<uint8_t, 256> Rank{};
+};
+
+const PrimaryBytes &Primary() {
+  static const PrimaryBytes primary;
+  return primary;
+}
+
+// Sorts rows by their keys in the case-insensitive comparison. The keys' first levels are
+// written as bytes (PrimaryBytes); rows are sorted by eight of those bytes at a time, kept beside
+// each row, past the start all keys share, so that the comparisons read no key text. Keys with
+// equal first levels (rare: the row number ends every key) are compared in full.
+class KeySorter {
+ public:
+  template <typename KeyOf>
+  void Sort(std::vector<int>::iterator begin, std::vector<int>::iterator end, const KeyOf &keyOf) {
+    const std::size_t n = static_cast<std::size_t>(end - begin);
+    const PrimaryBytes &primary = Primary();
+    Bytes.clear();
+    Offsets.assign(1, 0);
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::string key = keyOf(begin[static_cast<std::ptrdiff_t>(k)]);
+      for (const char c : key) Bytes.push_back(primary.Rank[static_cast<unsigned char>(c)]);
+      Offsets.push_back(Bytes.size());
+    }
+    // The start all keys share decides nothing.
+    std::size_t shared = Length(0);
+    for (std::size_t k = 1; k < n && shared > 0; ++k) {
+      const uint8_t *a = Bytes.data() + Offsets[0];
+      const uint8_t *b = Bytes.data() + Offsets[k];
+      const std::size_t limit = std::min(shared, Length(k));
+      std::size_t same = 0;
+      while (same < limit && a[same] == b[same]) ++same;
+      shared = same;
+    }
+    Items.resize(n);
+    for (std::size_t k = 0; k < n; ++k)
+      Items[k] = Item{HeadAt(k, shared), static_cast<uint32_t>(k)};
+    SortItems(0, n, shared, [&](uint32_t a, uint32_t b) {
+      const int d = core::CompareTextNoCase(keyOf(begin[a]), keyOf(begin[b]));
+      return d != 0 ? d < 0 : a < b;
+    });
+    Rows.assign(begin, end);
+    for (std::size_t k = 0; k < n; ++k) begin[static_cast<std::ptrdiff_t>(k)] = Rows[Items[k].Slot];
+  }
+
+ private:
+  // Eight bytes of a key's first level from `at`, padded with 0 past its end.
+  uint64_t HeadAt(std::size_t slot, std::size_t at) const {
+    uint64_t head = 0;
+    const std::size_t length = Length(slot);
+    const uint8_t *bytes = Bytes.data() + Offsets[slot];
+    for (std::size_t i = at; i < at + 8; ++i) head = head << 8 | (i < length ? bytes[i] : 0u);
+    return head;
+  }
+  // Sorts Items[lo, hi), whose keys agree on their first `at` bytes, by the eight bytes from
+  // there, then each run that agrees on those too by the next eight. A run whose keys all ended
+  // (the last byte read is padding) holds keys with equal first levels: `tie` orders it.
+  template <typename Tie>
+  void SortItems(std::size_t lo, std::size_t hi, std::size_t at, const Tie &tie) {
+    const auto first = Items.begin() + static_cast<std::ptrdiff_t>(lo);
+    const auto last = Items.begin() + static_cast<std::ptrdiff_t>(hi);
+    std::sort(first, last, [](const Item &a, const Item &b) { return a.Head < b.Head; });
+    for (std::size_t run = lo; run < hi;) {
+      std::size_t end = run + 1;
+      while (end < hi && Items[end].Head == Items[run].Head) ++end;
+      if (end - run > 1) {
+        if ((Items[run].Head & 0xFF) == 0) {
+          std::sort(Items.begin() + static_cast<std::ptrdiff_t>(run),
+                    Items.begin() + static_cast<std::ptrdiff_t>(end),
+                    [&](const Item &a, const Item &b) { return tie(a.Slot, b.Slot); });
+        } else {
+          for (std::size_t k = run; k < end; ++k) Items[k].Head = HeadAt(Items[k].Slot, at + 8);
+          SortItems(run, end, at + 8, tie);
+        }
+      }
+      run = end;
+    }
+  }
+  std::size_t Length(std::size_t slot) const { return Offsets[slot + 1] - Offsets[slot]; }
+  struct Item {
+    uint64_t Head;  // eight bytes of the key's first level after the shared start
+    uint32_t Slot;
+  };
+  std::vector<uint8_t> Bytes;        // the keys' first levels, one after another
+  std::vector<std::size_t> Offsets;  // where each begins, and the end
+  std::vector<Item> Items;
+  std::vector<int> Rows;
+};
+
+}  // namespace
+
 void SortKwicRows(KwicState &state, int sortIndex) {
   state.KwicSortIndex = sortIndex;
   KwicList &list = state.List;
@@ -129,7 +247,12 @@ void SortKwicRows(KwicState &state, int sortIndex) {
     key += std::to_string(row + 1);
     return key;
   };
+  KeySorter sorter;
   const auto sortByKeys = [&](std::vector<int>::iterator begin, std::vector<int>::iterator end) {
+    if (Primary().Usable) {
+      sorter.Sort(begin, end, keyOf);
+      return;
+    }
     std::vector<std::string> keys(static_cast<std::size_t>(end - begin));
     std::vector<int> slots(keys.size());
     for (std::size_t k = 0; k < keys.size(); ++k) {

@@ -196,44 +196,57 @@ TEST_F(KwicSearchTest, SortsByRecordNumberBreakTiesByRowNumberAsText) {
   EXPECT_EQ(order, (std::vector<uint32_t>{1, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
-TEST(KwicSortTest, RecordNumberOrderEqualsTheOrderOfTheWholeKeys) {
+TEST(KwicSortTest, OrdersEqualTheOrderOfTheWholeKeys) {
   // Records out of order (hexadecimal digits past 9 among them), many rows a record, keywords
-  // differing in case and accents only: the order is that of the documented keys.
-  KwicState state;
-  KwicList &list = state.List;
-  const std::string text = "bad Bad BAD \xE9vil Evil evil good Good zeta Zeta alpha ALPHA";
-  for (uint32_t record : {20u, 3u, 100000u, 26u, 9u}) {
-    KwicText stored;
-    stored.Text = text;
-    stored.RecordNumber = record;
-    list.Texts.push_back(stored);
-  }
-  for (uint32_t t = 0; t < list.Texts.size(); ++t)
-    for (std::size_t start = 0; start < text.size();) {
-      const std::size_t end = std::min(text.find(' ', start), text.size());
-      KwicRow row;
-      row.Text = t;
-      row.Start = static_cast<uint32_t>(start);
-      row.End = static_cast<uint32_t>(end);
-      row.Phrase = KwicRow::NoPhrase;
-      row.SearchOrder = static_cast<uint32_t>(list.Rows.size() + 1);
-      list.Rows.push_back(row);
-      start = end + 1;
+  // and contexts differing in case and accents only, a keyword that begins another ("THE",
+  // "THEN"), non-ASCII letters, a TAB and line breaks in the context, repeated passages (keys
+  // equal up to the row number): each sort's order is that of the documented keys.
+  const std::string text =
+      "bad Bad BAD \xE9vil Evil evil good Good zeta Zeta alpha ALPHA the end. The end. THE end. "
+      "then end. Then \xC9nd. the \xE9nd the\tend then\r\nend the \xDF \xE6on the ss "
+      "\xC6on the end. the end. the end.";
+  for (int sortIndex : {0, 1, 2}) {
+    SCOPED_TRACE(sortIndex);
+    KwicState state;
+    KwicList &list = state.List;
+    for (uint32_t record : {20u, 3u, 100000u, 26u, 9u, 3u}) {
+      KwicText stored;
+      stored.Text = text;
+      stored.RecordNumber = record;
+      list.Texts.push_back(stored);
     }
-  std::vector<std::string> keys;
-  for (int r = 0; r < list.Count(); ++r)
-    keys.push_back(KwicSortKey(list, r, 0) + "\t" + std::to_string(r + 1));
-  std::vector<uint32_t> expected(keys.size());
-  std::iota(expected.begin(), expected.end(), 1u);
-  std::sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
-    return core::CompareTextNoCase(keys[a - 1], keys[b - 1]) < 0;
-  });
-  SortKwicRows(state, 0);
-  std::vector<uint32_t> order;
-  for (const KwicRow &row : list.Rows) order.push_back(row.SearchOrder);
-  EXPECT_EQ(order, expected);
-  EXPECT_EQ(list.RecordNumber(0), 3u);
-  EXPECT_EQ(list.RecordNumber(list.Count() - 1), 100000u);
+    for (uint32_t t = 0; t < list.Texts.size(); ++t)
+      for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = start;
+        while (end < text.size() && text[end] != ' ' && text[end] != '\t' && text[end] != '\r')
+          ++end;
+        KwicRow row;
+        row.Text = t;
+        row.Start = static_cast<uint32_t>(start);
+        row.End = static_cast<uint32_t>(end);
+        row.Phrase = KwicRow::NoPhrase;
+        row.SearchOrder = static_cast<uint32_t>(list.Rows.size() + 1);
+        list.Rows.push_back(row);
+        start = text.find_first_not_of(" \t\r\n", end);
+        if (start == std::string::npos) break;
+      }
+    std::vector<std::string> keys;
+    for (int r = 0; r < list.Count(); ++r)
+      keys.push_back(KwicSortKey(list, r, sortIndex).substr(0, 100) + "\t" + std::to_string(r + 1));
+    std::vector<uint32_t> expected(keys.size());
+    std::iota(expected.begin(), expected.end(), 1u);
+    std::sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+      return core::CompareTextNoCase(keys[a - 1], keys[b - 1]) < 0;
+    });
+    SortKwicRows(state, sortIndex);
+    std::vector<uint32_t> order;
+    for (const KwicRow &row : list.Rows) order.push_back(row.SearchOrder);
+    EXPECT_EQ(order, expected);
+    if (sortIndex == 0) {
+      EXPECT_EQ(list.RecordNumber(0), 3u);
+      EXPECT_EQ(list.RecordNumber(list.Count() - 1), 100000u);
+    }
+  }
 }
 
 TEST_F(KwicSearchTest, NumericVariableSortsNegativeValuesFirstAndStoresTheSortApplied) {
