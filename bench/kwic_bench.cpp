@@ -123,14 +123,25 @@ void Open(Setup &s, const bench::Corpus &corpus, const fs::path &data, const fs:
   e.AddAllWords = e.Dictionary.IncludedWords.Count() == 0;
 }
 
-double Search(Setup &s, int mode, const std::string &word, int delimiter) {
+// The processor time of this process so far, in seconds: on a shared machine it moves less than
+// the time on the clock.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The search's time on the clock; `cpu` gets its processor time.
+double Search(Setup &s, int mode, const std::string &word, int delimiter, double *cpu = nullptr) {
   s.Options.KWICList = mode;
   s.Options.ContextDelimitor = delimiter;
   s.Options.KwicUserWord = word;
   s.Session.Kwic.KWICWord = word;
   s.Session.Kwic.KwicWindowSize = 5;
+  const double cpuStart = CpuSeconds();
   const auto start = Clock::now();
   kwic::RunKwicSearch(s.Session, s.Options, s.Ui, false);
+  if (cpu) *cpu = CpuSeconds() - cpuStart;
   return bench::SecondsSince(start);
 }
 
@@ -180,10 +191,11 @@ int InChild(const std::function<int()> &job) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
-double ScannerAlone(const bench::Corpus &corpus, double &withReading) {
+double ScannerAlone(const bench::Corpus &corpus, double &withReading, double &cpu) {
   auto table = xbase::Table::Open(corpus.Path, xbase::OpenMode::Shared, true);
   engine::TextScanner scanner;
   double seconds = 0;
+  const double cpuStart = CpuSeconds();
   const auto all = Clock::now();
   for (uint32_t r = 1; r <= table->RecordCount(); ++r) {
     table->GoTo(r);
@@ -195,6 +207,7 @@ double ScannerAlone(const bench::Corpus &corpus, double &withReading) {
     seconds += bench::SecondsSince(start);
   }
   withReading = bench::SecondsSince(all);
+  cpu = CpuSeconds() - cpuStart;
   return seconds;
 }
 
@@ -214,19 +227,22 @@ int main(int argc, char **argv) {
   const fs::path work = folder / "kwic-work";
   fs::create_directories(work);
 
-  double reading = 0;
-  const double scan = ScannerAlone(corpus, reading);
-  std::printf("(a) scanner alone: %.1f MB/s; reading and scanning: %.1f MB/s\n", mb / scan,
-              mb / reading);
+  double reading = 0, readingCpu = 0;
+  const double scan = ScannerAlone(corpus, reading, readingCpu);
+  std::printf(
+      "(a) scanner alone: %.1f MB/s; reading and scanning: %.1f MB/s (%.2f s; processor %.2f s)\n",
+      mb / scan, mb / reading, reading, readingCpu);
   int failures = 0;
   const auto searchFigure = [&](const char *label, const char *dictionary, int level, int mode,
                                 const char *word, const char *dump) {
     failures += InChild([&] {
       Setup s;
       Open(s, corpus, data, work, dictionary, level);
-      const double seconds = Search(s, mode, word, 0);
-      std::printf("%s: %.1f MB/s = %.0f %% of (a) (%d rows, %.1f s)\n", label, mb / seconds,
-                  100 * (mb / seconds) / (mb / scan), s.Session.Kwic.List.Count(), seconds);
+      double cpu = 0;
+      const double seconds = Search(s, mode, word, 0, &cpu);
+      std::printf("%s: %.1f MB/s = %.0f %% of (a) (%d rows, %.2f s; processor %.2f s)\n", label,
+                  mb / seconds, 100 * (mb / seconds) / (mb / scan), s.Session.Kwic.List.Count(),
+                  seconds, cpu);
       DumpRows(s.Session.Kwic.List, dump);
       return 0;
     });
