@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -159,6 +160,7 @@ class KwicSearch {
   void StartLayout();
   void ScanText(std::string &text, int variable, bool memo, bool lastOfRecord);
   bool ReadWord(engine::TextBuffer &buffer, TextWord &word, bool filtered);
+  std::string_view NextCandidate(engine::TextBuffer &buffer);
   bool PhraseMayFollow(uint32_t firstNumber, const WordFacts &first, uint32_t secondNumber);
   void FullLookups(std::string_view text, const TextWord &current, const WordFacts &facts,
                    engine::TextBuffer &buffer, int variable, bool memo);
@@ -245,6 +247,12 @@ class KwicSearch {
   std::size_t KeywordBitCount = 0;  // a power of 2
   std::vector<uint64_t> KeywordBits;
   KeywordPrefix Prefix;
+  // The words of up to 7 characters met lately that the filter above passes over, by their
+  // characters as they stand (before folding) and their length, in one integer each: such a word
+  // met again costs one probe of a table small enough for the processor's nearest cache.
+  // Direct-mapped: a word whose place another took is filtered again.
+  static constexpr int PassedOverBits = 12;
+  std::vector<uint64_t> PassedOver;
   int WordsBeforeMessages = 100;
   std::size_t Position = 0;
   uint32_t RecordNumber = 0;
@@ -337,6 +345,7 @@ void KwicSearch::Prepare() {
   if (keywordsOnly && Keywords.InclusionDict.Count() == 1)
     Prefix.Prepare(Keywords.InclusionDict.Strings(0), Fold);
   Words.Reset(Fold);
+  PassedOver.assign(std::size_t{1} << PassedOverBits, 0);
   Facts.clear();
   Hashes.clear();
   Heads.clear();
@@ -550,24 +559,70 @@ void KwicSearch::AddRow(std::string_view text, std::size_t start, std::size_t en
   if (count < 41 && count % 5 == 0 && Hooks.RowsAdded) Hooks.RowsAdded();
 }
 
-// The next word of the text that the search takes (false at the end or on a stop request),
-// numbered and learnt. With `filtered`, words that cannot be keywords are passed over.
-bool KwicSearch::ReadWord(engine::TextBuffer &buffer, TextWord &word, bool filtered) {
-  while (!buffer.Empty() && !Ui.StopRequested) {
+// The next word that is not among the words passed over lately (empty at the end of the text or
+// on a stop request). The scanner is compiled into this loop, which most words never leave.
+[[gnu::flatten]] std::string_view KwicSearch::NextCandidate(engine::TextBuffer &buffer) {
+  const uint64_t *passedOver = PassedOver.data();
+  // A word of fewer than 8 characters that starts here or before is read 8 characters at once.
+  const char *const last8 = TextEnd - 8;
+  const bool &stop = Ui.StopRequested;
+  int untilMessages = WordsBeforeMessages;
+  std::string_view found;
+  while (!buffer.Empty() && !stop) {
     const std::string_view w = Scanner.NextWord(buffer);
     if (w.empty()) continue;
     // Messages every hundredth word.
-    if (--WordsBeforeMessages == 0) {
-      WordsBeforeMessages = 100;
+    if (--untilMessages == 0) {
+      untilMessages = 100;
       Ui.ProcessPendingMessages();
     }
-    if (filtered &&
-        !KeywordStart[static_cast<unsigned char>(Fold[static_cast<unsigned char>(w[0])])])
-      continue;
+    const std::size_t n = w.size();
+    if (n < 8 && w.data() <= last8) {
+      uint64_t raw;
+      std::memcpy(&raw, w.data(), 8);
+      // The word's characters in the high bytes, its length in the lowest.
+      raw = raw << (64 - 8 * n) | n;
+      if (passedOver[(raw * 0x9E3779B97F4A7C15ull) >> (64 - PassedOverBits)] == raw) continue;
+    }
+    found = w;
+    break;
+  }
+  WordsBeforeMessages = untilMessages;
+  return found;
+}
+
+// The next word of the text that the search takes (false at the end or on a stop request),
+// numbered and learnt. With `filtered`, words that cannot be keywords are passed over.
+bool KwicSearch::ReadWord(engine::TextBuffer &buffer, TextWord &word, bool filtered) {
+  for (;;) {
+    std::string_view w;
+    if (filtered) {
+      w = NextCandidate(buffer);
+      if (w.empty()) return false;
+    } else {
+      if (buffer.Empty() || Ui.StopRequested) return false;
+      w = Scanner.NextWord(buffer);
+      if (w.empty()) continue;
+      if (--WordsBeforeMessages == 0) {
+        WordsBeforeMessages = 100;
+        Ui.ProcessPendingMessages();
+      }
+    }
+    bool passes = KeywordStart[static_cast<unsigned char>(Fold[static_cast<unsigned char>(w[0])])];
     const FoldedWords::Key key = Words.KeyOf(w, TextEnd);
-    if (filtered && HashFilter) {
+    if (passes && HashFilter) {
       const std::size_t bit = KeywordBitOf(key.Hash);
-      if ((KeywordBits[bit / 64] >> (bit % 64) & 1) == 0) continue;
+      passes = (KeywordBits[bit / 64] >> (bit % 64) & 1) != 0;
+    }
+    if (filtered && !passes) {
+      const std::size_t n = w.size();
+      if (n < 8 && TextEnd - w.data() >= 8) {
+        uint64_t raw;
+        std::memcpy(&raw, w.data(), 8);
+        raw = raw << (64 - 8 * n) | n;
+        PassedOver[(raw * 0x9E3779B97F4A7C15ull) >> (64 - PassedOverBits)] = raw;
+      }
+      continue;
     }
     bool added = false;
     word.Number = Words.Find(key, added);
@@ -577,7 +632,6 @@ bool KwicSearch::ReadWord(engine::TextBuffer &buffer, TextWord &word, bool filte
     word.InBraceSpan = Scanner.State.InBraceSpan;
     return true;
   }
-  return false;
 }
 
 void KwicSearch::ScanText(std::string &text, int variable, bool memo, bool lastOfRecord) {

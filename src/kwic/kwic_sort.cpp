@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -21,9 +20,16 @@ constexpr std::size_t KeyLength = 100;
 constexpr std::size_t AfterKeep = KeyLength;
 
 std::string Hex(unsigned long long value, int digits) {
+  // Upper-case digits, at least `digits` of them, as printf's "%0*llX" writes them.
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%0*llX", digits, value);
-  return buffer;
+  int used = 0;
+  do {
+    buffer[sizeof buffer - 1 - used++] = "0123456789ABCDEF"[value & 15];
+    value >>= 4;
+  } while (value != 0);
+  while (used < digits && used < static_cast<int>(sizeof buffer))
+    buffer[sizeof buffer - 1 - used++] = '0';
+  return std::string(buffer + sizeof buffer - used, static_cast<std::size_t>(used));
 }
 
 // What a sort index names.
