@@ -160,7 +160,7 @@ class KwicSearch {
   void StartLayout();
   void ScanText(std::string &text, int variable, bool memo, bool lastOfRecord);
   bool ReadWord(engine::TextBuffer &buffer, TextWord &word, bool filtered);
-  std::string_view NextCandidate(engine::TextBuffer &buffer);
+  std::string_view NextCandidate(engine::TextBuffer &buffer, bool filtered);
   bool PhraseMayFollow(uint32_t firstNumber, const WordFacts &first, uint32_t secondNumber);
   void FullLookups(std::string_view text, const TextWord &current, const WordFacts &facts,
                    engine::TextBuffer &buffer, int variable, bool memo);
@@ -247,12 +247,31 @@ class KwicSearch {
   std::size_t KeywordBitCount = 0;  // a power of 2
   std::vector<uint64_t> KeywordBits;
   KeywordPrefix Prefix;
-  // The words of up to 7 characters met lately that the filter above passes over, by their
-  // characters as they stand (before folding) and their length, in one integer each: such a word
-  // met again costs one probe of a table small enough for the processor's nearest cache.
-  // Direct-mapped: a word whose place another took is filtered again.
-  static constexpr int PassedOverBits = 12;
-  std::vector<uint64_t> PassedOver;
+  // The words of up to 7 characters met lately, by their characters as they stand (before
+  // folding) and their length in one integer each (RecentKeys), with what is known of them
+  // (RecentValues: the PassedOver bit when the filter above passes the word over, and its number
+  // in Words or Unnumbered): such a word met again costs one probe, in tables small enough for
+  // the processor's nearest caches. Direct-mapped: a word whose place another took is looked up
+  // again.
+  static constexpr int RecentBits = 12;
+  static constexpr uint32_t PassedOver = 0x80000000u;
+  static constexpr uint32_t Unnumbered = 0x7FFFFFFFu;
+  std::vector<uint64_t> RecentKeys;
+  std::vector<uint32_t> RecentValues;
+  static uint64_t RecentKey(std::string_view w) {
+    uint64_t raw;
+    std::memcpy(&raw, w.data(), 8);
+    // The word's characters in the high bytes, its length in the lowest.
+    return raw << (64 - 8 * w.size()) | w.size();
+  }
+  static std::size_t RecentPlace(uint64_t key) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - RecentBits));
+  }
+  // The word just read by NextCandidate: its place in the recent words (or SIZE_MAX when it has
+  // none) and its number when known (else Unnumbered).
+  std::size_t CandidatePlace = SIZE_MAX;
+  uint64_t CandidateKey = 0;
+  uint32_t CandidateNumber = Unnumbered;
   int WordsBeforeMessages = 100;
   std::size_t Position = 0;
   uint32_t RecordNumber = 0;
@@ -345,7 +364,8 @@ void KwicSearch::Prepare() {
   if (keywordsOnly && Keywords.InclusionDict.Count() == 1)
     Prefix.Prepare(Keywords.InclusionDict.Strings(0), Fold);
   Words.Reset(Fold);
-  PassedOver.assign(std::size_t{1} << PassedOverBits, 0);
+  RecentKeys.assign(std::size_t{1} << RecentBits, 0);
+  RecentValues.assign(std::size_t{1} << RecentBits, Unnumbered);
   Facts.clear();
   Hashes.clear();
   Heads.clear();
@@ -560,14 +580,19 @@ void KwicSearch::AddRow(std::string_view text, std::size_t start, std::size_t en
 }
 
 // The next word that is not among the words passed over lately (empty at the end of the text or
-// on a stop request). The scanner is compiled into this loop, which most words never leave.
-[[gnu::flatten]] std::string_view KwicSearch::NextCandidate(engine::TextBuffer &buffer) {
-  const uint64_t *passedOver = PassedOver.data();
+// on a stop request), with what the recent words tell of it. The scanner is compiled into this
+// loop, which most words never leave. With `filtered` false, no word is passed over.
+[[gnu::flatten]] std::string_view KwicSearch::NextCandidate(engine::TextBuffer &buffer,
+                                                            bool filtered) {
+  const uint64_t *keys = RecentKeys.data();
+  const uint32_t *values = RecentValues.data();
   // A word of fewer than 8 characters that starts here or before is read 8 characters at once.
   const char *const last8 = TextEnd - 8;
   const bool &stop = Ui.StopRequested;
   int untilMessages = WordsBeforeMessages;
   std::string_view found;
+  CandidatePlace = SIZE_MAX;
+  CandidateNumber = Unnumbered;
   while (!buffer.Empty() && !stop) {
     const std::string_view w = Scanner.NextWord(buffer);
     if (w.empty()) continue;
@@ -576,13 +601,16 @@ void KwicSearch::AddRow(std::string_view text, std::size_t start, std::size_t en
       untilMessages = 100;
       Ui.ProcessPendingMessages();
     }
-    const std::size_t n = w.size();
-    if (n < 8 && w.data() <= last8) {
-      uint64_t raw;
-      std::memcpy(&raw, w.data(), 8);
-      // The word's characters in the high bytes, its length in the lowest.
-      raw = raw << (64 - 8 * n) | n;
-      if (passedOver[(raw * 0x9E3779B97F4A7C15ull) >> (64 - PassedOverBits)] == raw) continue;
+    if (w.size() < 8 && w.data() <= last8) {
+      const uint64_t key = RecentKey(w);
+      const std::size_t place = RecentPlace(key);
+      if (keys[place] == key) {
+        const uint32_t value = values[place];
+        if (filtered && (value & PassedOver) != 0) continue;
+        CandidateNumber = value & Unnumbered;
+      }
+      CandidatePlace = place;
+      CandidateKey = key;
     }
     found = w;
     break;
@@ -595,38 +623,31 @@ void KwicSearch::AddRow(std::string_view text, std::size_t start, std::size_t en
 // numbered and learnt. With `filtered`, words that cannot be keywords are passed over.
 bool KwicSearch::ReadWord(engine::TextBuffer &buffer, TextWord &word, bool filtered) {
   for (;;) {
-    std::string_view w;
-    if (filtered) {
-      w = NextCandidate(buffer);
-      if (w.empty()) return false;
+    const std::string_view w = NextCandidate(buffer, filtered);
+    if (w.empty()) return false;
+    if (CandidateNumber == Unnumbered) {
+      bool passes =
+          KeywordStart[static_cast<unsigned char>(Fold[static_cast<unsigned char>(w[0])])];
+      const FoldedWords::Key key = Words.KeyOf(w, TextEnd);
+      if (passes && HashFilter) {
+        const std::size_t bit = KeywordBitOf(key.Hash);
+        passes = (KeywordBits[bit / 64] >> (bit % 64) & 1) != 0;
+      }
+      uint32_t number = Unnumbered;
+      if (passes || !filtered) {
+        bool added = false;
+        number = Words.Find(key, added);
+        if (added) Learned(number);
+      }
+      if (CandidatePlace != SIZE_MAX) {
+        RecentKeys[CandidatePlace] = CandidateKey;
+        RecentValues[CandidatePlace] = (passes ? 0 : PassedOver) | number;
+      }
+      if (filtered && !passes) continue;
+      word.Number = number;
     } else {
-      if (buffer.Empty() || Ui.StopRequested) return false;
-      w = Scanner.NextWord(buffer);
-      if (w.empty()) continue;
-      if (--WordsBeforeMessages == 0) {
-        WordsBeforeMessages = 100;
-        Ui.ProcessPendingMessages();
-      }
+      word.Number = CandidateNumber;
     }
-    bool passes = KeywordStart[static_cast<unsigned char>(Fold[static_cast<unsigned char>(w[0])])];
-    const FoldedWords::Key key = Words.KeyOf(w, TextEnd);
-    if (passes && HashFilter) {
-      const std::size_t bit = KeywordBitOf(key.Hash);
-      passes = (KeywordBits[bit / 64] >> (bit % 64) & 1) != 0;
-    }
-    if (filtered && !passes) {
-      const std::size_t n = w.size();
-      if (n < 8 && TextEnd - w.data() >= 8) {
-        uint64_t raw;
-        std::memcpy(&raw, w.data(), 8);
-        raw = raw << (64 - 8 * n) | n;
-        PassedOver[(raw * 0x9E3779B97F4A7C15ull) >> (64 - PassedOverBits)] = raw;
-      }
-      continue;
-    }
-    bool added = false;
-    word.Number = Words.Find(key, added);
-    if (added) Learned(word.Number);
     word.Text = w;
     word.InBracketSpan = Scanner.State.InBracketSpan;
     word.InBraceSpan = Scanner.State.InBraceSpan;
