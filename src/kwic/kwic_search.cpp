@@ -267,10 +267,23 @@ class KwicSearch {
   static std::size_t RecentPlace(uint64_t key) {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - RecentBits));
   }
-  // The word just read by NextCandidate: its place in the recent words (or SIZE_MAX when it has
+  // The same for words of 8 to 16 characters, by their first and last 8 characters (which,
+  // with the length, are the whole word).
+  struct RecentLongWord {
+    uint64_t First = 0;
+    uint64_t Last = 0;
+    uint32_t Length = 0;  // 0: an empty place
+    uint32_t Value = Unnumbered;
+  };
+  static constexpr int RecentLongBits = 11;
+  std::vector<RecentLongWord> RecentLong;
+  // The word just read by NextCandidate: its place in the recent words (or nullptr when it has
   // none) and its number when known (else Unnumbered).
-  std::size_t CandidatePlace = SIZE_MAX;
-  uint64_t CandidateKey = 0;
+  uint32_t *CandidateValue = nullptr;
+  uint64_t *CandidateKey = nullptr;
+  uint64_t CandidateKeyValue = 0;
+  RecentLongWord *CandidateLong = nullptr;
+  RecentLongWord CandidateLongKey;
   uint32_t CandidateNumber = Unnumbered;
   int WordsBeforeMessages = 100;
   std::size_t Position = 0;
@@ -366,6 +379,7 @@ void KwicSearch::Prepare() {
   Words.Reset(Fold);
   RecentKeys.assign(std::size_t{1} << RecentBits, 0);
   RecentValues.assign(std::size_t{1} << RecentBits, Unnumbered);
+  RecentLong.assign(std::size_t{1} << RecentLongBits, RecentLongWord{});
   Facts.clear();
   Hashes.clear();
   Heads.clear();
@@ -591,7 +605,8 @@ void KwicSearch::AddRow(std::string_view text, std::size_t start, std::size_t en
   const bool &stop = Ui.StopRequested;
   int untilMessages = WordsBeforeMessages;
   std::string_view found;
-  CandidatePlace = SIZE_MAX;
+  CandidateValue = nullptr;
+  CandidateLong = nullptr;
   CandidateNumber = Unnumbered;
   while (!buffer.Empty() && !stop) {
     const std::string_view w = Scanner.NextWord(buffer);
@@ -601,16 +616,34 @@ void KwicSearch::AddRow(std::string_view text, std::size_t start, std::size_t en
       untilMessages = 100;
       Ui.ProcessPendingMessages();
     }
-    if (w.size() < 8 && w.data() <= last8) {
-      const uint64_t key = RecentKey(w);
-      const std::size_t place = RecentPlace(key);
-      if (keys[place] == key) {
-        const uint32_t value = values[place];
-        if (filtered && (value & PassedOver) != 0) continue;
-        CandidateNumber = value & Unnumbered;
+    const std::size_t n = w.size();
+    if (n < 8) {
+      if (w.data() <= last8) {
+        const uint64_t key = RecentKey(w);
+        const std::size_t place = RecentPlace(key);
+        if (keys[place] == key) {
+          const uint32_t value = values[place];
+          if (filtered && (value & PassedOver) != 0) continue;
+          CandidateNumber = value & Unnumbered;
+        }
+        CandidateKey = &RecentKeys[place];
+        CandidateKeyValue = key;
+        CandidateValue = &RecentValues[place];
       }
-      CandidatePlace = place;
-      CandidateKey = key;
+    } else if (n <= 16) {
+      RecentLongWord key;
+      std::memcpy(&key.First, w.data(), 8);
+      std::memcpy(&key.Last, w.data() + n - 8, 8);
+      key.Length = static_cast<uint32_t>(n);
+      RecentLongWord &place = RecentLong[static_cast<std::size_t>(
+          ((key.First ^ key.Last * 0xC2B2AE3D27D4EB4Full ^ n) * 0x9E3779B97F4A7C15ull) >>
+          (64 - RecentLongBits))];
+      if (place.First == key.First && place.Last == key.Last && place.Length == n) {
+        if (filtered && (place.Value & PassedOver) != 0) continue;
+        CandidateNumber = place.Value & Unnumbered;
+      }
+      CandidateLong = &place;
+      CandidateLongKey = key;
     }
     found = w;
     break;
@@ -639,9 +672,13 @@ bool KwicSearch::ReadWord(engine::TextBuffer &buffer, TextWord &word, bool filte
         number = Words.Find(key, added);
         if (added) Learned(number);
       }
-      if (CandidatePlace != SIZE_MAX) {
-        RecentKeys[CandidatePlace] = CandidateKey;
-        RecentValues[CandidatePlace] = (passes ? 0 : PassedOver) | number;
+      const uint32_t value = (passes ? 0 : PassedOver) | number;
+      if (CandidateValue) {
+        *CandidateKey = CandidateKeyValue;
+        *CandidateValue = value;
+      } else if (CandidateLong) {
+        *CandidateLong = CandidateLongKey;
+        CandidateLong->Value = value;
       }
       if (filtered && !passes) continue;
       word.Number = number;
