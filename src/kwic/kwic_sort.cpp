@@ -170,8 +170,8 @@ class KeySorter {
     Bytes.clear();
     Offsets.assign(1, 0);
     for (std::size_t k = 0; k < n; ++k) {
-      const std::string key = keyOf(begin[static_cast<std::ptrdiff_t>(k)]);
-      for (const char c : key) Bytes.push_back(primary.Rank[static_cast<unsigned char>(c)]);
+      keyOf(begin[static_cast<std::ptrdiff_t>(k)], Key);
+      for (const char c : Key) Bytes.push_back(primary.Rank[static_cast<unsigned char>(c)]);
       Offsets.push_back(Bytes.size());
     }
     // The start all keys share decides nothing.
@@ -188,7 +188,10 @@ class KeySorter {
     for (std::size_t k = 0; k < n; ++k)
       Items[k] = Item{HeadAt(k, shared), static_cast<uint32_t>(k)};
     SortItems(0, n, shared, [&](uint32_t a, uint32_t b) {
-      const int d = core::CompareTextNoCase(keyOf(begin[a]), keyOf(begin[b]));
+      std::string x, y;
+      keyOf(begin[a], x);
+      keyOf(begin[b], y);
+      const int d = core::CompareTextNoCase(x, y);
       return d != 0 ? d < 0 : a < b;
     });
     Rows.assign(begin, end);
@@ -233,6 +236,7 @@ class KeySorter {
     uint64_t Head;  // eight bytes of the key's first level after the shared start
     uint32_t Slot;
   };
+  std::string Key;                   // the key being written
   std::vector<uint8_t> Bytes;        // the keys' first levels, one after another
   std::vector<std::size_t> Offsets;  // where each begins, and the end
   std::vector<Item> Items;
@@ -246,15 +250,16 @@ void SortKwicRows(KwicState &state, int sortIndex) {
   KwicList &list = state.List;
   const int n = list.Count();
   if (n < 2) return;
-  const auto keyOf = [&](int row) {
-    std::string key = KwicSortKey(list, row, sortIndex);
+  // The key of a row (cut to 100 characters, a TAB, the row number), into `key`.
+  const auto keyOf = [&](int row, std::string &key) {
+    key = KwicSortKey(list, row, sortIndex);
     if (key.size() > KeyLength) key.resize(KeyLength);
     key += '\t';
     key += std::to_string(row + 1);
-    return key;
   };
   KeySorter sorter;
-  const auto sortByKeys = [&](std::vector<int>::iterator begin, std::vector<int>::iterator end) {
+  const auto sortByKeys = [&](std::vector<int>::iterator begin, std::vector<int>::iterator end,
+                              const auto &keyOf) {
     if (Primary().Usable) {
       sorter.Sort(begin, end, keyOf);
       return;
@@ -262,7 +267,7 @@ void SortKwicRows(KwicState &state, int sortIndex) {
     std::vector<std::string> keys(static_cast<std::size_t>(end - begin));
     std::vector<int> slots(keys.size());
     for (std::size_t k = 0; k < keys.size(); ++k) {
-      keys[k] = keyOf(begin[static_cast<std::ptrdiff_t>(k)]);
+      keyOf(begin[static_cast<std::ptrdiff_t>(k)], keys[k]);
       slots[k] = static_cast<int>(k);
     }
     std::sort(slots.begin(), slots.end(), [&](int a, int b) {
@@ -280,18 +285,30 @@ void SortKwicRows(KwicState &state, int sortIndex) {
   if (Decode(list, sortIndex).What == SortColumns::RecordNumber && highest < 0x10000000u &&
       HexDigitsDecide()) {
     // Keys begin with the record number in 7 digits, which decide between records: the keys
-    // (all different) are needed only among the rows of one record.
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return list.RecordNumber(a) < list.RecordNumber(b); });
+    // (all different) are needed only among the rows of one record, where those digits are the
+    // same and the rest decides: the keyword cut to 93 characters, a TAB, the row number.
+    const auto byRecord = [&](int a, int b) { return list.RecordNumber(a) < list.RecordNumber(b); };
+    if (!std::is_sorted(order.begin(), order.end(), byRecord))
+      std::stable_sort(order.begin(), order.end(), byRecord);
+    const auto restOfKey = [&](int row, std::string &key) {
+      const KwicRow &r = list.Row(row);
+      const std::string_view keyword =
+          r.Phrase != KwicRow::NoPhrase
+              ? std::string_view(list.Phrases[r.Phrase])
+              : std::string_view(list.TextOf(row).Text).substr(r.Start, r.End - r.Start);
+      key.assign(keyword.substr(0, KeyLength - 7));
+      key += '\t';
+      key += std::to_string(row + 1);
+    };
     for (auto run = order.begin(); run != order.end();) {
       const uint32_t record = list.RecordNumber(*run);
       auto end = run;
       while (end != order.end() && list.RecordNumber(*end) == record) ++end;
-      if (end - run > 1) sortByKeys(run, end);
+      if (end - run > 1) sortByKeys(run, end, restOfKey);
       run = end;
     }
   } else {
-    sortByKeys(order.begin(), order.end());
+    sortByKeys(order.begin(), order.end(), keyOf);
   }
   std::vector<KwicRow> sorted;
   sorted.reserve(list.Rows.size());

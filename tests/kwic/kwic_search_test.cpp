@@ -200,11 +200,13 @@ TEST(KwicSortTest, OrdersEqualTheOrderOfTheWholeKeys) {
   // Records out of order (hexadecimal digits past 9 among them), many rows a record, keywords
   // and contexts differing in case and accents only, a keyword that begins another ("THE",
   // "THEN"), non-ASCII letters, a TAB and line breaks in the context, repeated passages (keys
-  // equal up to the row number): each sort's order is that of the documented keys.
+  // equal up to the row number), keywords longer than a key: each sort's order is that of the
+  // documented keys.
   const std::string text =
       "bad Bad BAD \xE9vil Evil evil good Good zeta Zeta alpha ALPHA the end. The end. THE end. "
       "then end. Then \xC9nd. the \xE9nd the\tend then\r\nend the \xDF \xE6on the ss "
-      "\xC6on the end. the end. the end.";
+      "\xC6on the end. the end. the end. " +
+      std::string(96, 'x') + "b " + std::string(96, 'x') + "a " + std::string(96, 'X') + "c";
   for (int sortIndex : {0, 1, 2}) {
     SCOPED_TRACE(sortIndex);
     KwicState state;
