@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -290,21 +291,59 @@ void SortKwicRows(KwicState &state, int sortIndex) {
     const auto byRecord = [&](int a, int b) { return list.RecordNumber(a) < list.RecordNumber(b); };
     if (!std::is_sorted(order.begin(), order.end(), byRecord))
       std::stable_sort(order.begin(), order.end(), byRecord);
-    const auto restOfKey = [&](int row, std::string &key) {
+    // Appends the rest of a row's key to `key`.
+    const auto appendRestOfKey = [&](int row, std::string &key) {
       const KwicRow &r = list.Row(row);
       const std::string_view keyword =
           r.Phrase != KwicRow::NoPhrase
               ? std::string_view(list.Phrases[r.Phrase])
               : std::string_view(list.TextOf(row).Text).substr(r.Start, r.End - r.Start);
-      key.assign(keyword.substr(0, KeyLength - 7));
+      key.append(keyword.substr(0, KeyLength - 7));
       key += '\t';
-      key += std::to_string(row + 1);
+      char digits[16];
+      const auto [end, error] = std::to_chars(digits, digits + sizeof digits, row + 1);
+      key.append(digits, end);
+    };
+    const auto restOfKey = [&](int row, std::string &key) {
+      key.clear();
+      appendRestOfKey(row, key);
+    };
+    // A few rows (most records hold one or two) are sorted in place by the comparison itself.
+    std::string keys;
+    std::vector<std::size_t> starts;
+    std::vector<int> rows;
+    std::vector<std::size_t> slots;
+    const auto sortFew = [&](std::vector<int>::iterator begin, std::vector<int>::iterator end) {
+      keys.clear();
+      starts.assign(1, 0);
+      rows.assign(begin, end);
+      for (const int row : rows) {
+        appendRestOfKey(row, keys);
+        starts.push_back(keys.size());
+      }
+      const auto keyAt = [&](std::size_t k) {
+        return std::string_view(keys).substr(starts[k], starts[k + 1] - starts[k]);
+      };
+      slots.resize(rows.size());
+      std::iota(slots.begin(), slots.end(), std::size_t{0});
+      for (std::size_t k = 1; k < slots.size(); ++k) {
+        const std::size_t slot = slots[k];
+        std::size_t at = k;
+        for (; at > 0 && core::CompareTextNoCase(keyAt(slot), keyAt(slots[at - 1])) < 0; --at)
+          slots[at] = slots[at - 1];
+        slots[at] = slot;
+      }
+      for (std::size_t k = 0; k < slots.size(); ++k)
+        begin[static_cast<std::ptrdiff_t>(k)] = rows[slots[k]];
     };
     for (auto run = order.begin(); run != order.end();) {
       const uint32_t record = list.RecordNumber(*run);
       auto end = run;
       while (end != order.end() && list.RecordNumber(*end) == record) ++end;
-      if (end - run > 1) sortByKeys(run, end, restOfKey);
+      if (end - run > 16)
+        sortByKeys(run, end, restOfKey);
+      else if (end - run > 1)
+        sortFew(run, end);
       run = end;
     }
   } else {
