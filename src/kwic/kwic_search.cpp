@@ -600,8 +600,8 @@ void KwicSearch::AddRow(std::string_view text, std::size_t start, std::size_t en
                                                             bool filtered) {
   const uint64_t *keys = RecentKeys.data();
   const uint32_t *values = RecentValues.data();
-  // A word of fewer than 8 characters that starts here or before is read 8 characters at once.
-  const char *const last8 = TextEnd - 8;
+  // A word of fewer than 8 characters is read 8 characters at once where the text holds them.
+  const char *const end = TextEnd;
   const bool &stop = Ui.StopRequested;
   int untilMessages = WordsBeforeMessages;
   std::string_view found;
@@ -618,7 +618,7 @@ void KwicSearch::AddRow(std::string_view text, std::size_t start, std::size_t en
     }
     const std::size_t n = w.size();
     if (n < 8) {
-      if (w.data() <= last8) {
+      if (end - w.data() >= 8) {
         const uint64_t key = RecentKey(w);
         const std::size_t place = RecentPlace(key);
         if (keys[place] == key) {
