@@ -248,16 +248,19 @@ class KwicSearch {
   std::vector<uint64_t> KeywordBits;
   KeywordPrefix Prefix;
   // The words of up to 7 characters met lately, by their characters as they stand (before
-  // folding) and their length in one integer each (RecentKeys), with what is known of them
-  // (RecentValues: the PassedOver bit when the filter above passes the word over, and its number
-  // in Words or Unnumbered): such a word met again costs one probe, in tables small enough for
-  // the processor's nearest caches. Direct-mapped: a word whose place another took is looked up
+  // folding) and their length in one integer each (Key), with what is known of them (Value: the
+  // PassedOver bit when the filter above passes the word over, and its number in Words or
+  // Unnumbered): such a word met again costs one probe, in tables small enough for the
+  // processor's nearest caches. Direct-mapped: a word whose place another took is looked up
   // again.
   static constexpr int RecentBits = 12;
   static constexpr uint32_t PassedOver = 0x80000000u;
   static constexpr uint32_t Unnumbered = 0x7FFFFFFFu;
-  std::vector<uint64_t> RecentKeys;
-  std::vector<uint32_t> RecentValues;
+  struct RecentWord {
+    uint64_t Key = 0;  // 0: an empty place
+    uint32_t Value = Unnumbered;
+  };
+  std::vector<RecentWord> Recent;
   static uint64_t RecentKey(std::string_view w) {
     uint64_t raw;
     std::memcpy(&raw, w.data(), 8);
@@ -279,9 +282,8 @@ class KwicSearch {
   std::vector<RecentLongWord> RecentLong;
   // The word just read by NextCandidate: its place in the recent words (or nullptr when it has
   // none) and its number when known (else Unnumbered).
-  uint32_t *CandidateValue = nullptr;
-  uint64_t *CandidateKey = nullptr;
-  uint64_t CandidateKeyValue = 0;
+  RecentWord *CandidateShort = nullptr;
+  uint64_t CandidateShortKey = 0;
   RecentLongWord *CandidateLong = nullptr;
   RecentLongWord CandidateLongKey;
   uint32_t CandidateNumber = Unnumbered;
@@ -377,8 +379,7 @@ void KwicSearch::Prepare() {
   if (keywordsOnly && Keywords.InclusionDict.Count() == 1)
     Prefix.Prepare(Keywords.InclusionDict.Strings(0), Fold);
   Words.Reset(Fold);
-  RecentKeys.assign(std::size_t{1} << RecentBits, 0);
-  RecentValues.assign(std::size_t{1} << RecentBits, Unnumbered);
+  Recent.assign(std::size_t{1} << RecentBits, RecentWord{});
   RecentLong.assign(std::size_t{1} << RecentLongBits, RecentLongWord{});
   Facts.clear();
   Hashes.clear();
@@ -598,14 +599,13 @@ void KwicSearch::AddRow(std::string_view text, std::size_t start, std::size_t en
 // loop, which most words never leave. With `filtered` false, no word is passed over.
 [[gnu::flatten]] std::string_view KwicSearch::NextCandidate(engine::TextBuffer &buffer,
                                                             bool filtered) {
-  const uint64_t *keys = RecentKeys.data();
-  const uint32_t *values = RecentValues.data();
+  RecentWord *const recent = Recent.data();
   // A word of fewer than 8 characters is read 8 characters at once where the text holds them.
   const char *const end = TextEnd;
   const bool &stop = Ui.StopRequested;
   int untilMessages = WordsBeforeMessages;
   std::string_view found;
-  CandidateValue = nullptr;
+  CandidateShort = nullptr;
   CandidateLong = nullptr;
   CandidateNumber = Unnumbered;
   while (!buffer.Empty() && !stop) {
@@ -620,15 +620,13 @@ void KwicSearch::AddRow(std::string_view text, std::size_t start, std::size_t en
     if (n < 8) {
       if (end - w.data() >= 8) {
         const uint64_t key = RecentKey(w);
-        const std::size_t place = RecentPlace(key);
-        if (keys[place] == key) {
-          const uint32_t value = values[place];
-          if (filtered && (value & PassedOver) != 0) continue;
-          CandidateNumber = value & Unnumbered;
+        RecentWord &place = recent[RecentPlace(key)];
+        if (place.Key == key) {
+          if (filtered && (place.Value & PassedOver) != 0) continue;
+          CandidateNumber = place.Value & Unnumbered;
         }
-        CandidateKey = &RecentKeys[place];
-        CandidateKeyValue = key;
-        CandidateValue = &RecentValues[place];
+        CandidateShort = &place;
+        CandidateShortKey = key;
       }
     } else if (n <= 16) {
       RecentLongWord key;
@@ -673,9 +671,8 @@ bool KwicSearch::ReadWord(engine::TextBuffer &buffer, TextWord &word, bool filte
         if (added) Learned(number);
       }
       const uint32_t value = (passes ? 0 : PassedOver) | number;
-      if (CandidateValue) {
-        *CandidateKey = CandidateKeyValue;
-        *CandidateValue = value;
+      if (CandidateShort) {
+        *CandidateShort = RecentWord{CandidateShortKey, value};
       } else if (CandidateLong) {
         *CandidateLong = CandidateLongKey;
         CandidateLong->Value = value;
