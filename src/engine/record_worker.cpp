@@ -66,6 +66,9 @@ const CollationLabels &Labels() {
   return labels;
 }
 
+// Words read per block: their cache slots are loaded while the rest of the block is scanned.
+constexpr std::size_t WordsPerRead = 128;
+
 void AppendNumber(std::string &out, int64_t value) {
   char digits[24];
   out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
@@ -81,6 +84,7 @@ RecordWorker::RecordWorker(const RunPlan &plan, int id)
   CodedItem.assign(plan.Coded.size(), -1);
   MarkerLabel = Labels().Of(MarkerItem);
   PendingSlots.assign(1024, -1);
+  Words.reserve(WordsPerRead);
 }
 
 void RecordWorker::Process(Chunk &chunk, const std::atomic<bool> &stop) {
@@ -120,6 +124,19 @@ void RecordWorker::CountRecord(RecordInput &input) {
 }
 
 int32_t RecordWorker::UnitNumber() const {
+  switch (P.OccIndicator) {
+    case 1:
+    case 2:
+    case 3:
+      return CurrentUnit;
+    case 4:
+      return Scanner.State.WordNo;
+    default:
+      return 1;
+  }
+}
+
+int32_t RecordWorker::UnitCounter() const {
   const ScannerState &state = Scanner.State;
   switch (P.OccIndicator) {
     case 1:
@@ -128,16 +145,57 @@ int32_t RecordWorker::UnitNumber() const {
       return state.SentenceNo;
     case 3:
       return state.SectionNo;
-    case 4:
-      return state.WordNo;
     default:
       return 1;
   }
 }
 
-void RecordWorker::SkipWords(TextBuffer &buffer, int count) {
-  for (int skipped = 0; skipped < count && !buffer.Empty();)
-    if (!Scanner.NextWord(buffer).empty()) ++skipped;
+LookAhead RecordWorker::AheadOf(const ScannedWord &word) const {
+  // The look-ahead reads only forward: a view of the text after the word reads what the text's
+  // buffer at that position would.
+  return LookAhead{TextBuffer(Text.substr(word.Begin + word.Size)), word.InBracketSpan,
+                   word.InBraceSpan};
+}
+
+void RecordWorker::ReadWords() {
+  Words.erase(Words.begin(), Words.begin() + static_cast<std::ptrdiff_t>(Next));
+  Next = 0;
+  const std::size_t first = Words.size();
+  while (Words.size() < WordsPerRead && !Buffer.Empty()) {
+    const std::string_view w = Scanner.NextWord(Buffer);
+    if (w.empty()) continue;
+    ScannedWord &word = Words.emplace_back();
+    word.Begin = static_cast<std::size_t>(w.data() - Text.data());
+    word.Size = w.size();
+    word.Key = Cache.KeyOf(w);
+    Cache.PrefetchSlot(word.Key.Hash);
+    word.Unit = UnitCounter();
+    word.InBracketSpan = Scanner.State.InBracketSpan;
+    word.InBraceSpan = Scanner.State.InBraceSpan;
+  }
+  TextDone = Buffer.Empty();
+  for (std::size_t k = first; k < Words.size(); ++k) {
+    ScannedWord &word = Words[k];
+    bool added = false;
+    word.Number = Cache.FindOrAdd(Text.substr(word.Begin, word.Size), word.Key, added);
+    if (added)
+      Facts.emplace_back();
+    else
+      Cache.PrefetchValue(word.Number);
+  }
+}
+
+void RecordWorker::SkipWords(int count) {
+  // The words a phrase took: the unit is the counter after its last word (or at the end of the
+  // text, where the text ended first).
+  for (int skipped = 0; skipped < count; ++skipped) {
+    if (Next >= Words.size() && !TextDone) ReadWords();
+    if (Next >= Words.size()) {
+      CurrentUnit = UnitCounter();
+      return;
+    }
+    CurrentUnit = Words[Next++].Unit;
+  }
 }
 
 inline uint32_t RecordWorker::Number(std::string_view w, uint64_t &hash) {
@@ -147,49 +205,57 @@ inline uint32_t RecordWorker::Number(std::string_view w, uint64_t &hash) {
   return number;
 }
 
-bool RecordWorker::ThirdMayFollow(uint32_t setIndex, LookAhead &ahead, uint64_t &third,
-                                  bool &thirdRead) {
+bool RecordWorker::ThirdMayFollow(uint32_t setIndex, ThirdWord &third) {
   const ThirdSet &set = ThirdSets[setIndex];
   if (set.Count == AnyThird) return true;
   // Every phrase through this pair has a literal third element: the word after the next one
   // must be one of them.
-  if (!thirdRead) {
-    const std::string_view text = Scanner.PeekNonEmptyWord(ahead);
-    if (text.empty()) return false;
-    NumberInText(text, third);
-    thirdRead = true;
+  if (!third.Read) {
+    third.Read = true;
+    if (third.Ahead != nullptr) {
+      const std::string_view text = Scanner.PeekNonEmptyWord(*third.Ahead);
+      third.Exists = !text.empty();
+      if (third.Exists) third.Hash = WordCache::HashOf(text);
+    } else if (Next + 1 < Words.size()) {
+      third.Exists = true;
+      third.Hash = Words[Next + 1].Key.Hash;
+    }
   }
+  if (!third.Exists) return false;
   const auto thirds = Thirds.begin() + set.Begin;
-  return std::binary_search(thirds, thirds + set.Count, third);
+  return std::binary_search(thirds, thirds + set.Count, third.Hash);
 }
 
-bool RecordWorker::PairMayContinue(uint32_t head, uint64_t second, LookAhead &ahead,
-                                   uint64_t &third, bool &thirdRead) {
+bool RecordWorker::PairMayContinue(uint32_t head, uint64_t second, ThirdWord &third) {
   const HeadInfo &info = HeadInfos[head];
   const uint32_t bit = static_cast<uint32_t>(second >> 40) & info.FilterMask;
   if ((Filters[info.FilterBegin + bit / 64] >> (bit % 64) & 1) == 0) return false;
   const auto first = SecondHashes.begin() + info.SecondsBegin;
   const auto found = std::lower_bound(first, first + info.Count, second);
   if (found == first + info.Count || *found != second) return false;
-  return ThirdMayFollow(static_cast<uint32_t>(found - SecondHashes.begin()), ahead, third,
-                        thirdRead);
+  return ThirdMayFollow(static_cast<uint32_t>(found - SecondHashes.begin()), third);
 }
 
-inline uint32_t RecordWorker::NumberInText(std::string_view w, uint64_t &hash) {
-  for (const AheadWord &ahead : Ahead)
-    if (ahead.Data == w.data() && ahead.Size == w.size()) {
-      hash = ahead.Hash;
-      return ahead.Number;
-    }
-  const uint32_t number = Number(w, hash);
-  Ahead[NextAhead] = {w.data(), w.size(), number, hash};
-  NextAhead ^= 1;
-  return number;
-}
-
-bool RecordWorker::PhraseMayFollow(uint32_t number, std::string_view second, LookAhead &ahead) {
-  uint64_t secondHash;
-  const uint32_t secondNumber = NumberInText(second, secondHash);
+bool RecordWorker::PhraseMayFollow(uint32_t number, const ScannedWord &word) {
+  // The next word (Words[Next] when the look-ahead reads what the main scan reads).
+  LookAhead ahead;
+  ThirdWord third;
+  std::string_view second;
+  uint32_t secondNumber = 0;
+  uint64_t secondHash = 0;
+  if (Scanner.PeekMatchesScan()) {
+    if (Next >= Words.size()) return false;
+    const ScannedWord &next = Words[Next];
+    second = Text.substr(next.Begin, next.Size);
+    secondNumber = next.Number;
+    secondHash = next.Key.Hash;
+  } else {
+    ahead = AheadOf(word);
+    third.Ahead = &ahead;
+    second = Scanner.PeekNonEmptyWord(ahead);
+    if (second.empty()) return false;
+    secondNumber = Number(second, secondHash);
+  }
   FastFacts &s = Cache[secondNumber];
   if ((s.AsSecond & SecondLearnt) == 0) {
     uint8_t as = SecondLearnt;
@@ -204,15 +270,10 @@ bool RecordWorker::PhraseMayFollow(uint32_t number, std::string_view second, Loo
   if ((s.AsSecond & (WildExclusion | WildInclusion)) != 0) return true;
   const uint8_t heads = Cache[number].Heads;
   if ((heads & (ExclusionAny | InclusionAny)) != 0) return true;
-  // Copied: reading the third word may grow Facts.
-  const uint32_t exclusionHead = Facts[number].Head[0], inclusionHead = Facts[number].Head[1];
-  uint64_t third = 0;
-  bool thirdRead = false;
-  if ((heads & ExclusionHead) != 0 &&
-      PairMayContinue(exclusionHead, secondHash, ahead, third, thirdRead))
+  const WordFacts &facts = Facts[number];
+  if ((heads & ExclusionHead) != 0 && PairMayContinue(facts.Head[0], secondHash, third))
     return true;
-  return (heads & InclusionHead) != 0 &&
-         PairMayContinue(inclusionHead, secondHash, ahead, third, thirdRead);
+  return (heads & InclusionHead) != 0 && PairMayContinue(facts.Head[1], secondHash, third);
 }
 
 void RecordWorker::ScanText(std::string &text) {
@@ -220,28 +281,27 @@ void RecordWorker::ScanText(std::string &text) {
   Scanner.PrepareInPlace(text);
   const bool exclusion = P.Exclusion;
   const bool inclusion = P.Inclusion;
-  TextBuffer buffer(text);
-  Ahead[0] = Ahead[1] = {};
-  while (!buffer.Empty()) {
-    const std::string_view w = Scanner.NextWord(buffer);
-    if (w.empty()) continue;
+  Text = text;
+  Buffer = TextBuffer(Text);
+  Words.clear();
+  Next = 0;
+  TextDone = Buffer.Empty();
+  for (;;) {
+    // The word, the next one and the one after it are read (the phrase checks look at them).
+    if (Next + 2 >= Words.size() && !TextDone) ReadWords();
+    if (Next >= Words.size()) break;
+    const ScannedWord word = Words[Next++];
+    const std::string_view w = Text.substr(word.Begin, word.Size);
     ++Scanner.State.WordNo;
     ++WordsInRecord;
-    // The word read ahead by the previous word's phrase check keeps its number.
-    uint64_t hash;
-    const uint32_t known = NumberInText(w, hash);
+    CurrentUnit = word.Unit;
+    const uint32_t known = word.Number;
     if (Cache[known].What == Kind::Unlearnt) Learn(known, w);
     const FastFacts fast = Cache[known];
     // A word that begins a phrase (or any word, while phrases begin with a wildcard) takes the
     // full lookups only when the next words may continue one of them.
     bool full = fast.What == Kind::Full;
-    if (!full && (fast.Heads != 0 || P.WildFirstPhrases)) {
-      LookAhead next = Scanner.StartLookAhead(buffer);
-      const std::string_view second = Scanner.PeekNonEmptyWord(next);
-      if (!second.empty()) {
-        full = PhraseMayFollow(known, second, next);
-      }
-    }
+    if (!full && (fast.Heads != 0 || P.WildFirstPhrases)) full = PhraseMayFollow(known, word);
     if (!full) {
       switch (fast.What) {
         case Kind::ExcludedWord:
@@ -272,14 +332,14 @@ void RecordWorker::ScanText(std::string &text) {
     LookAhead ahead;
     const LookAhead *aheadPtr = nullptr;
     if (P.Phrases) {
-      ahead = Scanner.StartLookAhead(buffer);
+      ahead = AheadOf(word);
       aheadPtr = &ahead;
     }
     int32_t weight = 1;
     if (exclusion && !notExcluded &&
         dict::Lookup(M, Lk, DictionaryList::Exclusion, w, Scanner, aheadPtr, false) >= 0) {
       ++Excluded;
-      SkipWords(buffer, Lk.PhraseLength - 1);
+      SkipWords(Lk.PhraseLength - 1);
       Lk.OverlapHits.clear();
       continue;
     }
@@ -293,7 +353,7 @@ void RecordWorker::ScanText(std::string &text) {
         const CodedEntry &entry = P.Coded[static_cast<std::size_t>(coded)];
         item = entry.Category;
         weight = entry.Weight;
-        SkipWords(buffer, Lk.PhraseLength - 1);
+        SkipWords(Lk.PhraseLength - 1);
         // An excluded category drops its further categories too.
         catExcluded = entry.CategoryExcluded;
         if (catExcluded) Lk.OverlapHits.clear();
@@ -311,6 +371,8 @@ void RecordWorker::ScanText(std::string &text) {
       }
     Lk.OverlapHits.clear();
   }
+  Text = {};
+  Buffer = TextBuffer();
 }
 
 uint32_t RecordWorker::LearnHead(const dict::PatternList &patterns, int group) {

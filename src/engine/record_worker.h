@@ -204,21 +204,38 @@ class RecordWorker {
     int32_t Row;
   };
 
+  // A word of the text being counted, read ahead of its counting (with its number in Cache)
+  // in blocks, so that the cache misses of a block's words overlap.
+  struct ScannedWord {
+    std::size_t Begin = 0;  // in Text
+    std::size_t Size = 0;
+    BasicWordCache<FastFacts>::TextKey Key{};
+    uint32_t Number = 0;
+    int32_t Unit = 0;  // the paragraph, sentence or section counter after the word (by the unit)
+    bool InBracketSpan = false;  // the spans after the word
+    bool InBraceSpan = false;
+  };
+  // The word after the next one, read once for the phrase checks of a word: from Words, or
+  // through Ahead when the look-ahead may read other words than the main scan.
+  struct ThirdWord {
+    LookAhead *Ahead = nullptr;
+    bool Read = false;
+    bool Exists = false;
+    uint64_t Hash = 0;
+  };
+
   void CountRecord(RecordInput &input);
   void ScanText(std::string &text);
-  void SkipWords(TextBuffer &buffer, int count);
+  void ReadWords();
+  void SkipWords(int count);
+  int32_t UnitCounter() const;
+  LookAhead AheadOf(const ScannedWord &word) const;
   uint32_t Number(std::string_view w, uint64_t &hash);
-  uint32_t Number(std::string_view w) {
-    uint64_t hash;
-    return Number(w, hash);
-  }
   void Learn(uint32_t number, std::string_view w);
   uint32_t LearnHead(const dict::PatternList &patterns, int group);
-  bool PairMayContinue(uint32_t head, uint64_t second, LookAhead &ahead, uint64_t &third,
-                       bool &thirdRead);
-  uint32_t NumberInText(std::string_view w, uint64_t &hash);
-  bool PhraseMayFollow(uint32_t number, std::string_view second, LookAhead &ahead);
-  bool ThirdMayFollow(uint32_t set, LookAhead &ahead, uint64_t &third, bool &thirdRead);
+  bool PairMayContinue(uint32_t head, uint64_t second, ThirdWord &third);
+  bool PhraseMayFollow(uint32_t number, const ScannedWord &word);
+  bool ThirdMayFollow(uint32_t set, ThirdWord &third);
   bool CountKnownWord(uint32_t number, std::string_view w);
   void RecordWord(std::string_view w, int32_t weight, bool catExcluded, int coded);
   int32_t ItemOf(std::string_view text);
@@ -246,17 +263,15 @@ class RecordWorker {
   std::vector<uint64_t> SecondHashes;
   std::vector<ThirdSet> ThirdSets;
   std::vector<uint64_t> Thirds;  // hashes
-  // The last two words of the text numbered by the scan or read ahead by a phrase check (a
-  // position in the text being scanned holds one word): the scan reuses their numbers.
-  struct AheadWord {
-    const char *Data = nullptr;
-    std::size_t Size = 0;
-    uint32_t Number = 0;
-    uint64_t Hash = 0;
-  };
-  AheadWord Ahead[2];
-  unsigned NextAhead = 0;
-  WordCache ItemIndex;  // item text -> item number
+  // The text being counted, scanned a block of words ahead: Words[Next ..) are read and not yet
+  // counted (the word being counted is Words[Next - 1]); TextDone once Buffer is read to its end.
+  std::string_view Text;
+  TextBuffer Buffer;
+  std::vector<ScannedWord> Words;
+  std::size_t Next = 0;
+  bool TextDone = true;
+  int32_t CurrentUnit = 1;  // the unit counter of the word being counted (its phrase's last word)
+  WordCache ItemIndex;      // item text -> item number
   std::vector<LocalItem> Items;
   std::vector<std::string> ItemTexts;
   std::vector<uint64_t> ItemLabels;  // the items' collation labels

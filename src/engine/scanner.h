@@ -133,6 +133,10 @@ class TextScanner {
     return {};
   }
 
+  // Without the bracket and brace options the look-ahead yields exactly the words the main scan
+  // yields from the same position (it only keeps no counters).
+  bool PeekMatchesScan() const { return !SpanOptions; }
+
   bool CanStart(char c) const { return StartSet[static_cast<unsigned char>(c)]; }
   bool CanContinue(char c) const { return ContinueSet[static_cast<unsigned char>(c)]; }
   bool UpperCase() const { return FoldCase; }

@@ -43,12 +43,36 @@ class BasicWordCache {
   }
   // The same, with the text's hash (HashOf).
   uint32_t FindOrAdd(std::string_view text, bool &added, uint64_t &hash) {
+    const TextKey key = KeyOf(text);
+    hash = key.Hash;
+    return FindOrAdd(text, key, added);
+  }
+
+  // What a search for a text computes from the text alone, so that a caller can compute it for
+  // many texts, prefetch their slots and search them later: the misses of the rarer texts then
+  // overlap instead of following one another.
+  struct TextKey {
+    uint64_t Hash;  // HashOf
+    uint64_t Head;
+  };
+  static TextKey KeyOf(std::string_view text) {
+    TextKey key;
+    Key(text.data(), text.size(), key.Head, key.Hash);
+    return key;
+  }
+  // Starts loading the slot where the search for a text of this hash begins.
+  void PrefetchSlot(uint64_t hash) const {
+    if (!Slots.empty()) __builtin_prefetch(&Slots[hash & (Slots.size() - 1)]);
+  }
+  // Starts loading the entry (and value) of a number.
+  void PrefetchValue(uint32_t number) const { __builtin_prefetch(&Entries[number]); }
+  // FindOrAdd with the text's KeyOf.
+  uint32_t FindOrAdd(std::string_view text, const TextKey &key, bool &added) {
     if (Slots.empty()) Clear();
     added = false;
     const char *p = text.data();
     const std::size_t n = text.size();
-    uint64_t head;
-    Key(p, n, head, hash);
+    const uint64_t hash = key.Hash, head = key.Head;
     const uint32_t tag = TagOf(hash, n);
     const std::size_t mask = Slots.size() - 1;
     std::size_t i = hash & mask;
