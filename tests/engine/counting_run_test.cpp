@@ -439,6 +439,37 @@ TEST_F(CountingRunTest, PhrasePairsCountAloneUnlessTheThirdWordContinuesAPhrase)
   }
 }
 
+// A phrase's row takes the unit after its last word (a phrase may run across a sentence mark), the
+// words it took have no word numbers of their own, and a phrase runs across a span the options
+// skip.
+TEST_F(CountingRunTest, PhraseRowsTakeTheUnitAfterTheirLastWord) {
+  struct Case {
+    int Unit;
+    bool SkipBraces;
+    std::string Text;
+    std::vector<std::string> Rows;
+  };
+  const std::vector<Case> cases = {
+      {2, false, "in the. end red. in the", {"!!!!!!\t1=4", "FINISH\t1\t2=1", "PLACE\t1\t3=1"}},
+      {4, false, "in the. end red. in the", {"!!!!!!\t1=4", "FINISH\t1\t1=1", "PLACE\t1\t3=1"}},
+      {2, true, "in {x} the end in", {"!!!!!!\t1=2", "FINISH\t1\t1=1", "PLACE\t1\t1=1"}},
+      {4,
+       true,
+       "in {x} the {y} end in {z} the",
+       {"!!!!!!\t1=3", "FINISH\t1\t1=1", "PLACE\t1\t2=1"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Text);
+    MakeTable({{c.Text}});
+    UseDictionary(
+        {"FINISH", "\tIN_THE_END (1)", "CENTRE", "\tIN_THE_MIDDLE_OF (1)", "PLACE", "\tIN (1)"});
+    Options.OccIndicator = c.Unit;
+    Options.InBraces = c.SkipBraces;
+    ASSERT_EQ(Count(), RunOutcome::Completed);
+    EXPECT_EQ(Rows(), c.Rows);
+  }
+}
+
 // Each record's rows are in the order of their key texts, also where items share a long
 // beginning, differ only by accents or by one being the other's beginning, and where units
 // ("10" before "9") only sort as text.
