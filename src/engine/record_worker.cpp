@@ -66,7 +66,7 @@ const CollationLabels &Labels() {
   return labels;
 }
 
-// Words read per block: their cache slots are loaded while the rest of the block is scanned.
+// Words read per block: their cache slots and entries are loaded while the block is read.
 constexpr std::size_t WordsPerRead = 128;
 
 void AppendNumber(std::string &out, int64_t value) {
@@ -174,14 +174,12 @@ void RecordWorker::ReadWords() {
     word.InBraceSpan = Scanner.State.InBraceSpan;
   }
   TextDone = Buffer.Empty();
+  for (std::size_t k = first; k < Words.size(); ++k) Cache.PrefetchFirstEntry(Words[k].Key.Hash);
   for (std::size_t k = first; k < Words.size(); ++k) {
     ScannedWord &word = Words[k];
     bool added = false;
     word.Number = Cache.FindOrAdd(Text.substr(word.Begin, word.Size), word.Key, added);
-    if (added)
-      Facts.emplace_back();
-    else
-      Cache.PrefetchValue(word.Number);
+    if (added) Facts.emplace_back();
   }
 }
 

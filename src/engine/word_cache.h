@@ -64,8 +64,13 @@ class BasicWordCache {
   void PrefetchSlot(uint64_t hash) const {
     if (!Slots.empty()) __builtin_prefetch(&Slots[hash & (Slots.size() - 1)]);
   }
-  // Starts loading the entry (and value) of a number.
-  void PrefetchValue(uint32_t number) const { __builtin_prefetch(&Entries[number]); }
+  // Starts loading the entry of the text in the slot where the search for this hash begins (most
+  // searches end there); the slot itself should have been prefetched a while before.
+  void PrefetchFirstEntry(uint64_t hash) const {
+    if (Slots.empty()) return;
+    const uint32_t number = Slots[hash & (Slots.size() - 1)].Number;
+    if (number != Empty) __builtin_prefetch(&Entries[number]);
+  }
   // FindOrAdd with the text's KeyOf.
   uint32_t FindOrAdd(std::string_view text, const TextKey &key, bool &added) {
     if (Slots.empty()) Clear();
