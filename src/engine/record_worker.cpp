@@ -683,18 +683,34 @@ void RecordWorker::FinishRecord(const RecordInput &input) {
     // The rows go out in the order of their key texts, as a sorted list would hold them: by
     // the items' collation labels, and by the keys where those leave the order open.
     const CollationLabels &labels = Labels();
-    Sorted.resize(Pending.size());
-    for (std::size_t r = 0; r < Pending.size(); ++r) {
-      const int32_t item = Pending[r].Item;
-      Sorted[r] = {item == RecordRowList::MarkerId ? MarkerLabel
-                                                   : ItemLabels[static_cast<std::size_t>(item)],
-                   static_cast<int32_t>(r)};
-    }
-    std::sort(Sorted.begin(), Sorted.end(), [&](const SortRow &a, const SortRow &b) {
-      const int d = labels.Compare(a.Label, b.Label);
-      if (d != 0) return d < 0;
-      return CompareKeys(Pending[std::size_t(a.Row)], Pending[std::size_t(b.Row)], input) < 0;
+    const auto byRow = [&] {
+      Sorted.clear();
+      for (std::size_t r = 0; r < Pending.size(); ++r) {
+        const int32_t item = Pending[r].Item;
+        Sorted.push_back({item == RecordRowList::MarkerId
+                              ? MarkerLabel
+                              : ItemLabels[static_cast<std::size_t>(item)],
+                          static_cast<int32_t>(r)});
+      }
+    };
+    byRow();
+    // Most records: the labels as plain numbers already give the order, which holds when the
+    // labels decide between every two neighbours (the order is then the only one the keys
+    // allow).
+    std::sort(Sorted.begin(), Sorted.end(), [](const SortRow &a, const SortRow &b) {
+      return a.Label < b.Label || (a.Label == b.Label && a.Row < b.Row);
     });
+    bool decided = true;
+    for (std::size_t k = 1; k < Sorted.size() && decided; ++k)
+      decided = labels.Compare(Sorted[k - 1].Label, Sorted[k].Label) < 0;
+    if (!decided) {
+      byRow();
+      std::sort(Sorted.begin(), Sorted.end(), [&](const SortRow &a, const SortRow &b) {
+        const int d = labels.Compare(a.Label, b.Label);
+        if (d != 0) return d < 0;
+        return CompareKeys(Pending[std::size_t(a.Row)], Pending[std::size_t(b.Row)], input) < 0;
+      });
+    }
     for (const SortRow &sorted : Sorted) {
       const int32_t r = sorted.Row;
       const PendingRow &row = Pending[std::size_t(r)];
