@@ -85,6 +85,15 @@ RecordWorker::RecordWorker(const RunPlan &plan, int id)
   MarkerLabel = Labels().Of(MarkerItem);
   PendingSlots.assign(1024, -1);
   Words.reserve(WordsPerRead);
+  const auto addSeconds = [&](const dict::PatternList &patterns) {
+    for (std::size_t k = 0; k < patterns.SecondListOf.size(); ++k)
+      PhraseSeconds.push_back(WordCache::HashOf(
+          patterns.Element(patterns.SecondList(patterns.SecondListOf[k]).front(), 1)));
+  };
+  if (plan.Exclusion && M.HasExclusionPhrases) addSeconds(M.ExclusionPatterns);
+  if (plan.Inclusion && M.HasInclusionPhrases) addSeconds(M.InclusionPatterns);
+  std::sort(PhraseSeconds.begin(), PhraseSeconds.end());
+  PhraseSeconds.erase(std::unique(PhraseSeconds.begin(), PhraseSeconds.end()), PhraseSeconds.end());
 }
 
 void RecordWorker::Process(Chunk &chunk, const std::atomic<bool> &stop) {
@@ -261,6 +270,8 @@ bool RecordWorker::PhraseMayFollow(uint32_t number, const ScannedWord &word) {
       as |= WildExclusion;
     if (P.Inclusion && M.InclusionPatterns.WildFirstBySecond.Find(second) != nullptr)
       as |= WildInclusion;
+    if (std::binary_search(PhraseSeconds.begin(), PhraseSeconds.end(), secondHash))
+      as |= SecondOfPhrase;
     s.AsSecond = as;
   }
   // A phrase beginning with a wildcard may start at any word whose next word is its second
@@ -268,6 +279,8 @@ bool RecordWorker::PhraseMayFollow(uint32_t number, const ScannedWord &word) {
   if ((s.AsSecond & (WildExclusion | WildInclusion)) != 0) return true;
   const uint8_t heads = Cache[number].Heads;
   if ((heads & (ExclusionAny | InclusionAny)) != 0) return true;
+  // The phrases it begins go on only through their second elements.
+  if ((s.AsSecond & SecondOfPhrase) == 0) return false;
   const WordFacts &facts = Facts[number];
   if ((heads & ExclusionHead) != 0 && PairMayContinue(facts.Head[0], secondHash, third))
     return true;

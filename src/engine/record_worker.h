@@ -161,7 +161,10 @@ class RecordWorker {
     uint32_t Begin = 0;
   };
   static constexpr uint8_t ExclusionHead = 1, ExclusionAny = 2, InclusionHead = 4, InclusionAny = 8;
-  static constexpr uint8_t SecondLearnt = 1, WildExclusion = 2, WildInclusion = 4;
+  // SecondOfPhrase: the second element of some phrase of a list in use (its hash in
+  // PhraseSeconds); any other next word continues no phrase of a literal second element.
+  static constexpr uint8_t SecondLearnt = 1, WildExclusion = 2, WildInclusion = 4,
+                           SecondOfPhrase = 8;
   // One tally of a coded word's occurrence: its item and weight (equal entries folded in).
   struct ItemTally {
     int32_t Item;
@@ -262,7 +265,8 @@ class RecordWorker {
   std::vector<uint64_t> Filters;
   std::vector<uint64_t> SecondHashes;
   std::vector<ThirdSet> ThirdSets;
-  std::vector<uint64_t> Thirds;  // hashes
+  std::vector<uint64_t> Thirds;         // hashes
+  std::vector<uint64_t> PhraseSeconds;  // sorted hashes of every phrase group's second elements
   // The text being counted, scanned a block of words ahead: Words[Next ..) are read and not yet
   // counted (the word being counted is Words[Next - 1]); TextDone once Buffer is read to its end.
   std::string_view Text;
