@@ -436,16 +436,17 @@ void CountingRun::ReadChunk(Chunk &chunk) {
       input.Position = pos;
       input.CrossText.clear();
       input.CaseValues.clear();
-      input.Texts.clear();
       for (const std::string &value : CrossValues) {
         input.CrossText += '\t';
         input.CrossText += value;
         input.CaseValues.emplace_back(TrimBlanks(value));
       }
       chunk.ReadRecordCounted = true;  // until the texts are read
-      for (int field : TextFields) {
-        input.Texts.push_back(table.FieldText(field));
-        bytes += input.Texts.back().size();
+      // Into the texts this slot held before: their room is reused.
+      input.Texts.resize(TextFields.size());
+      for (std::size_t v = 0; v < TextFields.size(); ++v) {
+        table.FieldTextInto(TextFields[v], input.Texts[v]);
+        bytes += input.Texts[v].size();
       }
       chunk.ReadRecordCounted = false;
       ++used;

@@ -103,8 +103,6 @@ void RecordWorker::Process(Chunk &chunk, const std::atomic<bool> &stop) {
     for (RecordInput &input : chunk.Inputs) {
       if (stop.load(std::memory_order_relaxed)) break;
       CountRecord(input);
-      // The texts are no longer needed; the merge reads the rest.
-      std::vector<std::string>().swap(input.Texts);
     }
   } catch (...) {
     chunk.Error = std::current_exception();

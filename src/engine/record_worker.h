@@ -58,7 +58,8 @@ struct RunPlan {
 };
 
 // One record to count: its number, position in the reading order, "{TAB cross value}" and the
-// texts of its text variables (upper-cased in place by the worker).
+// texts of its text variables (upper-cased in place by the worker; the run reads the next
+// chunk's texts into the same strings).
 struct RecordInput {
   uint32_t RecordNumber = 0;
   std::size_t Position = 0;

@@ -476,7 +476,14 @@ std::size_t Table::MemoRead(uint64_t offset, char *buffer, std::size_t n) const 
 }
 
 std::string Table::ReadMemo(uint32_t block, const Field &f) const {
-  if (block == 0 || !memo_) return {};
+  std::string data;
+  ReadMemoInto(block, f, data);
+  return data;
+}
+
+void Table::ReadMemoInto(uint32_t block, const Field &f, std::string &out) const {
+  out.clear();
+  if (block == 0 || !memo_) return;
   const uint64_t offset = uint64_t(block) * memoBlockSize_;
   auto fail = [&](const std::string &problem) {
     return XbaseError(BaseName(memoPath_), "memo block " + std::to_string(block) + " " + problem);
@@ -500,14 +507,10 @@ std::string Table::ReadMemo(uint32_t block, const Field &f) const {
   if (memoKind_ == MemoKind::Fpt || memoKind_ == MemoKind::Dbt4) {
     if (memoKind_ == MemoKind::Fpt && offset < 512) throw badPointer("lies in the header of");
     if (!within(offset + 8)) throw past();
-    // One read brings the block header and, for most memos, the whole text. It asks for about
-    // twice the recent memos' length, not a fixed 4 KB: a read costs in proportion to its bytes,
-    // and the rest of a longer memo comes with a second read.
-    char first[4096];
-    std::size_t got =
-        MemoRead(offset, first, std::size_t(std::min<uint64_t>(memoProbe_, memoSize_ - offset)));
-    if (got < 8) throw past();
-    const auto *h = reinterpret_cast<const unsigned char *>(first);
+    // The block header, then the text straight into the caller's string: both come from the
+    // read-ahead window, which holds the next memos too.
+    unsigned char h[8];
+    if (MemoRead(offset, reinterpret_cast<char *>(h), 8) < 8) throw past();
     uint64_t length;
     if (memoKind_ == MemoKind::Fpt) {
       length = Be32(h + 4);
@@ -520,31 +523,29 @@ std::string Table::ReadMemo(uint32_t block, const Field &f) const {
     }
     if (!within(offset + 8 + length))
       throw fail("is cut short (record " + std::to_string(recno_) + ")");
-    memoAverage_ =
-        uint32_t((uint64_t(memoAverage_) * 7 + std::min<uint64_t>(8 + length, 4096)) / 8);
-    memoProbe_ = std::clamp<uint32_t>((2 * memoAverage_ + 63) & ~63u, 256, sizeof first);
-    if (8 + length <= got) return std::string(first + 8, std::size_t(length));
-    std::string data(std::size_t(length), '\0');
-    std::memcpy(data.data(), first + 8, got - 8);
-    std::size_t more = MemoRead(offset + got, data.data() + (got - 8), data.size() - (got - 8));
-    if (got - 8 + more < data.size())
+    out.resize(std::size_t(length));
+    if (MemoRead(offset + 8, out.data(), out.size()) < out.size()) {
+      out.clear();
       throw fail("is cut short (record " + std::to_string(recno_) + ")");
-    return data;
+    }
+    return;
   }
   // dBase III: the text runs up to the first end-of-file mark 0x1A.
   if (!within(offset + 1)) throw past();
-  std::string data;
   char chunk[4096];
   uint64_t at = offset;
   while (true) {
     std::size_t got = MemoRead(at, chunk, sizeof chunk);
-    if (got == 0) throw fail("has no end mark");
+    if (got == 0) {
+      out.clear();
+      throw fail("has no end mark");
+    }
     const char *end = static_cast<const char *>(std::memchr(chunk, 0x1A, got));
     if (end) {
-      data.append(chunk, std::size_t(end - chunk));
-      return data;
+      out.append(chunk, std::size_t(end - chunk));
+      return;
     }
-    data.append(chunk, got);
+    out.append(chunk, got);
     at += got;
   }
 }
@@ -634,6 +635,20 @@ std::string Table::FieldText(std::string_view name) const {
   int i = FieldIndex(name);
   if (i < 0) throw XbaseError(BaseName(path_), "there is no field " + std::string(name));
   return FieldText(i);
+}
+
+void Table::FieldTextInto(int field, std::string &out) const {
+  const Field &f = fields_.at(std::size_t(field));
+  if (f.type != FieldType::Memo) {
+    out = FieldText(field);
+    return;
+  }
+  RawField(field);  // throws without a current record, as FieldText does
+  if (IsNull(f)) {
+    out.clear();
+    return;
+  }
+  ReadMemoInto(MemoBlockNumber(f), f, out);
 }
 
 std::string Table::FieldText(int field) const {

@@ -122,6 +122,10 @@ class Table {
   bool FieldLogical(int field) const;                  // T/t/Y/y are true
   std::string MemoBytes(int field) const;              // memo contents as stored ("" when none)
   bool FieldIsBlank(int field) const;                  // all blanks / empty memo / null
+
+  // FieldText into a string the caller keeps from record to record: a memo is copied once,
+  // straight from the file's read-ahead window into the string's own room.
+  void FieldTextInto(int field, std::string &out) const;
   // The typed value used by expressions: C and memos Character (C keeps its trailing blanks),
   // numbers Numeric, D and T Date, L Logical.
   Value FieldValue(int field) const;
@@ -181,6 +185,7 @@ class Table {
   void FlushAppends();
   uint32_t WriteMemoBlock(std::string_view bytes, bool binary);
   std::string ReadMemo(uint32_t block, const Field &f) const;
+  void ReadMemoInto(uint32_t block, const Field &f, std::string &out) const;
   std::size_t MemoRead(uint64_t offset, char *buffer, std::size_t n) const;
   uint32_t MemoBlockNumber(const Field &f) const;
   bool IsNull(const Field &f) const;
@@ -205,9 +210,6 @@ class Table {
   mutable uint64_t memoSize_ = 0;
   mutable std::string memoCache_;
   mutable uint64_t memoCacheStart_ = 0;
-  // How many bytes the first read of a memo asks for: about twice the recent memos' length.
-  mutable uint32_t memoProbe_ = 512;
-  mutable uint32_t memoAverage_ = 256;
 
   uint32_t recno_ = 0;
   uint64_t syncCount_ = 0;

@@ -340,5 +340,57 @@ TEST(TableWrite, GatheredAppendsAndMemoReadAheadStayConsistent) {
   EXPECT_EQ(test::ReadBytes(path).back(), '\x1A');
 }
 
+// A memo read into a string kept from record to record: the same text as FieldText whatever the
+// string held before (a longer text, a shorter one, none), for memos within the read-ahead window,
+// across its end and too long for it, in each memo file format; a cut-short memo is an error.
+TEST(TableWrite, MemosReadIntoAKeptStringMatchFieldText) {
+  const std::vector<std::string> memos = {
+      std::string(100000, 'L'),        "short", "", std::string(5000, 'm'), "x",
+      std::string(70000, 'q') + "end", "last"};
+  for (TableVersion version :
+       {TableVersion::DBase3, TableVersion::DBase4, TableVersion::VisualFoxPro}) {
+    SCOPED_TRACE(static_cast<int>(version));
+    const std::string path = test::OutPath("INTO.DBF");
+    std::remove(test::OutPath("INTO.FPT").c_str());
+    std::remove(test::OutPath("INTO.DBT").c_str());
+    {
+      auto t = Table::Create(path, ParseFieldList("N,N,6,0;M,M"), version);
+      for (std::size_t i = 0; i < memos.size(); ++i) {
+        t->Append();
+        t->SetFieldNumber(0, static_cast<double>(i));
+        t->SetMemo(1, memos[i]);
+        t->Post();
+      }
+      t->Close();
+    }
+    auto t = Table::Open(path, OpenMode::Shared, true);
+    std::string kept;
+    const uint32_t n = t->RecordCount();
+    ASSERT_EQ(n, memos.size());
+    for (uint32_t pass = 0; pass < 2; ++pass)
+      for (uint32_t k = 0; k < n; ++k) {
+        const uint32_t r = pass == 0 ? k + 1 : n - k;  // forwards, then backwards
+        t->GoTo(r);
+        t->FieldTextInto(1, kept);
+        EXPECT_EQ(kept, memos[r - 1]) << "record " << r;
+        EXPECT_EQ(kept, t->FieldText(1));
+        t->FieldTextInto(0, kept);
+        EXPECT_EQ(kept, std::to_string(r - 1));
+      }
+  }
+  // The last memo's block cut off the end of the file.
+  const std::string memoPath = test::OutPath("INTO.FPT");
+  std::string bytes = test::ReadBytes(memoPath);
+  test::WriteBytes(memoPath, bytes.substr(0, bytes.size() - 600));
+  auto t = Table::Open(test::OutPath("INTO.DBF"), OpenMode::Shared, true);
+  std::string kept = "before";
+  t->GoTo(static_cast<uint32_t>(memos.size()) - 1);
+  EXPECT_THROW(t->FieldTextInto(1, kept), XbaseError);
+  EXPECT_THROW(t->FieldText(1), XbaseError);
+  t->GoTo(1);
+  t->FieldTextInto(1, kept);
+  EXPECT_EQ(kept, memos[0]);
+}
+
 }  // namespace
 }  // namespace kelvanor::xbase
