@@ -664,6 +664,7 @@ void CountingRun::CleanRows() {
     itemKept[std::size_t(id)] = includedItems.count(Counted.Text(id)) > 0;
   std::vector<uint8_t> drop(static_cast<std::size_t>(rows.Count()), 0);
   bool nextIsMarkerOrEnd = true;
+  bool anyDropped = false;
   for (int i = rows.Count() - 1; i >= 0; --i) {
     if (rows.IsMarker(i)) {
       if (nextIsMarkerOrEnd) drop[std::size_t(i)] = 1;
@@ -673,8 +674,10 @@ void CountingRun::CleanRows() {
     } else {
       nextIsMarkerOrEnd = false;
     }
+    anyDropped |= drop[std::size_t(i)] != 0;
   }
-  rows.RemoveIf([&](int i) { return drop[std::size_t(i)] != 0; });
+  // Every item kept (the usual case without a dictionary): the rows stay as they are.
+  if (anyDropped) rows.RemoveIf([&](int i) { return drop[std::size_t(i)] != 0; });
 }
 
 void CountingRun::CleanUp() {

@@ -75,8 +75,16 @@ const RecordRowList::Part &RecordRowList::PartOf(int index) const {
 }
 
 void RecordRowList::Compact(const std::vector<bool> &dropped) {
-  std::size_t out = 0, span = 0;
-  for (std::size_t i = 0; i < Size; ++i) {
+  // The rows before the first dropped one, and the records that begin there, stay where they are.
+  std::size_t first = 0;
+  while (first < Size && !dropped[first]) ++first;
+  if (first == Size) {
+    UpdateRoom();
+    return;
+  }
+  std::size_t out = first, span = 0;
+  while (span < Spans.size() && Spans[span].FirstRow < first) ++span;
+  for (std::size_t i = first; i < Size; ++i) {
     for (; span < Spans.size() && Spans[span].FirstRow <= i; ++span) Spans[span].FirstRow = out;
     if (!dropped[i]) {
       At(out) = At(i);

@@ -64,6 +64,12 @@ TEST(RecordRowListTest, RowsReadBackWholeBeforeAndAfterDroppingSome) {
   EXPECT_EQ(list[1], "CAT\t10\t2\t1");
   EXPECT_EQ(list[2], "!!!!!!\t12\tX\t1");
   EXPECT_EQ(list[4], "CAT\t12\tX\t300\t7");
+  // Nothing dropped, then a drop after whole records that stay where they are.
+  list.RemoveIf([](int) { return false; });
+  check({0, 2, 4, 5, 6});
+  list.RemoveIf([](int i) { return i == 3; });
+  check({0, 2, 4, 6});
+  EXPECT_EQ(list[3], "CAT\t12\tX\t300\t7");
 }
 
 // Rows are appended into fixed blocks: the rows go on across a block's end, after drops that give
