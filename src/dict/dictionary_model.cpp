@@ -22,6 +22,9 @@ std::string ShortenCategory(std::string cat) {
   return "..." + cat.substr(from);
 }
 
+// PreparePatternLists, leaving out the inclusion list's exact index when the build made it.
+void PrepareLists(DictionaryModel &model, bool inclusionIndexBuilt);
+
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -151,6 +154,16 @@ class ModelBuilder {
     }
     std::vector<std::uint32_t> placed(Entries.size());
     for (std::uint32_t i = 0; i < Entries.size(); ++i) placed[next[Entries[i].Text]++] = i;
+    // The index of the distinct texts becomes the list's exact index: each text's entry takes its
+    // run in the sorted list (its first index and its number of equal entries), which is what
+    // indexing the sorted list would give, without hashing every text again.
+    TextIds.ForEachEntry([&](WordIndex::Entry &known) {
+      const auto text = static_cast<std::size_t>(known.First);
+      known.Count = static_cast<int>(runStart[text + 1]);
+      known.First = static_cast<int>(next[text] - runStart[text + 1]);
+    });
+    model.InclusionIndex.Words = std::move(TextIds);
+    model.InclusionIndex.PreparedCount = static_cast<int>(Entries.size());
 
     std::vector<std::string> texts(Entries.size());
     std::vector<core::ItemTypeS> items(Entries.size());
@@ -161,7 +174,6 @@ class ModelBuilder {
     }
     Entries = {};
     Texts = {};
-    TextIds.Clear();
     model.InclusionDict.AssignItems(std::move(texts), std::move(items));
 
     // IncludedWords keeps its mode: a list left unsorted (by a crosstab's order) takes the names
@@ -439,12 +451,12 @@ BuildResult BuildModel(DictionaryModel &model, DictionaryOptions &options,
   ProgressScope progress(ui);
   scanner.Configure(options.Text);
   ClearModel(model);
+  const bool inclusion = options.SubstitutionActive && FileExists(options.ChangeL);
   try {
     // Holds the text the lines point into.
     std::string text;
     std::vector<std::string> owned;
     std::vector<std::string_view> lines;
-    const bool inclusion = options.SubstitutionActive && FileExists(options.ChangeL);
     if (inclusion) lines = inclusionLines(text, owned);
     if (options.ExclusionActive && FileExists(options.ExclusionL)) {
       exclusionViewer();
@@ -460,7 +472,7 @@ BuildResult BuildModel(DictionaryModel &model, DictionaryOptions &options,
   }
   if (!CheckOverlaps(model, options, ui, result)) result.Aborted = true;
   model.AllowOverlaps = options.Overlap;
-  PreparePatternLists(model);
+  PrepareLists(model, inclusion);
   return result;
 }
 
@@ -689,13 +701,21 @@ void BuildPatternList(const core::TS_StringList &list, ExactIndex &exact, Patter
 
 }  // namespace
 
-void PreparePatternLists(DictionaryModel &model) {
-  BuildExactIndex(model.InclusionDict, model.InclusionIndex);
+namespace {
+
+void PrepareLists(DictionaryModel &model, bool inclusionIndexBuilt) {
+  if (!inclusionIndexBuilt) BuildExactIndex(model.InclusionDict, model.InclusionIndex);
   BuildExactIndex(model.ExclusionWords, model.ExclusionIndex);
   BuildPatternList(model.InclusionDict, model.InclusionIndex, model.InclusionPatterns,
                    model.HasInclusionWildcards, model.HasInclusionPhrases);
   BuildPatternList(model.ExclusionWords, model.ExclusionIndex, model.ExclusionPatterns,
                    model.HasExclusionWildcards, model.HasExclusionPhrases);
+}
+
+}  // namespace
+
+void PreparePatternLists(DictionaryModel &model) {
+  PrepareLists(model, false);
 }
 
 }  // namespace kelvanor::dict

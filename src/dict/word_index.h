@@ -40,6 +40,12 @@ class WordIndex {
   Entry &Insert(std::string_view key);
   // nullptr when absent.
   const Entry *Find(std::string_view key) const;
+  // Calls f(entry) for the entry of every text, in no particular order.
+  template <class F>
+  void ForEachEntry(F f) {
+    for (Slot &slot : Slots)
+      if (slot.Length != EmptyLength) f(slot.Value);
+  }
 
   static std::uint64_t HashOf(std::string_view key);
 
