@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "app/user_interface.h"
+#include "core/text.h"
 #include "dict/dictionary_files.h"
 
 namespace kelvanor::dict {
@@ -140,9 +141,12 @@ class ModelBuilder {
     const core::TS_StringList &list = model.InclusionDict;
     std::vector<std::uint32_t> order(Texts.size());
     for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [this, &list](std::uint32_t a, std::uint32_t b) {
-      return list.CompareStrings(Texts[a], Texts[b]) < 0;
-    });
+    if (list.CaseSensitive())
+      SortByText(order);
+    else
+      std::sort(order.begin(), order.end(), [this, &list](std::uint32_t a, std::uint32_t b) {
+        return list.CompareStrings(Texts[a], Texts[b]) < 0;
+      });
     // Where each text's run of entries begins.
     std::vector<std::uint32_t> runStart(Texts.size() + 1, 0);
     for (const Collected &entry : Entries) ++runStart[entry.Text + 1];
@@ -201,6 +205,40 @@ class ModelBuilder {
     std::int32_t Weight;
     std::uint32_t Category;
   };
+  // Sorts text numbers by their texts in core::CompareText. Each text first gets a key of its
+  // first eight characters' primary weights (as ranks that fit a byte, zero past its end), in
+  // which a smaller key means a smaller text; only equal keys compare the texts themselves.
+  void SortByText(std::vector<std::uint32_t> &order) const {
+    std::array<std::uint8_t, 256> rank{};
+    {
+      std::array<unsigned, 256> weights{};
+      for (int c = 0; c < 256; ++c) weights[c] = core::PrimaryWeight(static_cast<char>(c));
+      std::array<unsigned, 256> distinct = weights;
+      std::sort(distinct.begin(), distinct.end());
+      const auto end = std::unique(distinct.begin(), distinct.end());
+      for (int c = 0; c < 256; ++c)
+        rank[c] = static_cast<std::uint8_t>(std::lower_bound(distinct.begin(), end, weights[c]) -
+                                            distinct.begin());
+    }
+    struct Keyed {
+      std::uint64_t Key;
+      std::uint32_t Text;
+    };
+    std::vector<Keyed> keyed(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const std::string &text = Texts[order[i]];
+      std::uint64_t key = 0;
+      for (std::size_t k = 0; k < 8; ++k)
+        key = key << 8 | (k < text.size() ? rank[static_cast<unsigned char>(text[k])] : 0u);
+      keyed[i] = {key, order[i]};
+    }
+    std::sort(keyed.begin(), keyed.end(), [this](const Keyed &a, const Keyed &b) {
+      if (a.Key != b.Key) return a.Key < b.Key;
+      return core::CompareText(Texts[a.Text], Texts[b.Text]) < 0;
+    });
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = keyed[i].Text;
+  }
+
   const engine::TextScanner &Scanner;
   std::vector<Collected> Entries;
   std::vector<std::string> Texts;
