@@ -23,8 +23,19 @@ std::string ShortenCategory(std::string cat) {
   return "..." + cat.substr(from);
 }
 
-// PreparePatternLists, leaving out the inclusion list's exact index when the build made it.
-void PrepareLists(DictionaryModel &model, bool inclusionIndexBuilt);
+// PreparePatternLists, leaving out the inclusion list's exact index when the build made it;
+// `inclusion` holds the texts of InclusionDict.
+void PrepareLists(DictionaryModel &model, bool inclusionIndexBuilt,
+                  const std::vector<std::string_view> &inclusion);
+
+// The texts of a list in its order, read in one walk.
+std::vector<std::string_view> TextsOf(const core::TS_StringList &list) {
+  std::vector<std::string_view> texts;
+  texts.reserve(static_cast<std::size_t>(list.Count()));
+  list.ForEachItem(
+      [&texts](const std::string &text, const core::ItemTypeS *) { texts.emplace_back(text); });
+  return texts;
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -34,13 +45,22 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
-bool ParseEntryWeight(std::string_view node, int &weight) {
-  const std::size_t open = node.find(" (");
-  if (open == node.npos) return false;
+namespace {
+
+// ParseEntryWeight of a node whose first " (" is at `open`.
+bool ParseWeightAt(std::string_view node, std::size_t open, int &weight) {
   std::string_view text = node.substr(open + 2);
   if (const std::size_t close = text.find(')'); close != text.npos) text = text.substr(0, close);
   text = Trim(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  // Up to nine digits are a whole number that fits: read at once (almost every weight).
+  if (!text.empty() && text.size() <= 9 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    int value = 0;
+    for (const char c : text) value = value * 10 + (c - '0');
+    weight = value;
+    return true;
+  }
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return false;
@@ -48,6 +68,14 @@ bool ParseEntryWeight(std::string_view node, int &weight) {
   if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return false;
   weight = static_cast<int>(rounded);
   return true;
+}
+
+}  // namespace
+
+bool ParseEntryWeight(std::string_view node, int &weight) {
+  const std::size_t open = node.find(" (");
+  if (open == node.npos) return false;
+  return ParseWeightAt(node, open, weight);
 }
 
 namespace {
@@ -69,22 +97,46 @@ class PathReader {
         throw DictionaryError("The dictionary " + Source + " is deeper than " +
                               std::to_string(Outline::MaxLevel) + " levels (line " +
                               std::to_string(lineNo) + ")");
-      if (end > start) Path[d].assign(line.substr(start, end - start));
+      if (end > start) Path[d] = line.substr(start, end - start);
       ++d;
       if (tab == std::string_view::npos) break;
       start = tab + 1;
     }
-    for (int i = d; i < Depth; ++i) Path[i].clear();
+    for (int i = d; i < Depth; ++i) Path[i] = {};
     Depth = d;
     return d;
   }
 
-  std::array<std::string, Outline::MaxLevel> Path;
+  // Views into the lines read, which outlive the reader.
+  std::array<std::string_view, Outline::MaxLevel> Path;
   int Depth = Outline::MaxLevel;
 
  private:
   std::string Source;
 };
+
+// CategoryOf on a path of views: the name is a view into the path, or into `joined` when it
+// joins several levels.
+std::string_view CategoryAt(const std::array<std::string_view, Outline::MaxLevel> &path, int level,
+                            const DictionaryOptions &options, std::string &joined) {
+  level = std::clamp(level, 1, Outline::MaxLevel);
+  int i = level;
+  if (options.CatOnly && level > 1)
+    while (i > 1 && IsWordEntryText(path[i - 1])) --i;
+  std::string_view name;
+  if (options.Collapse) {
+    joined.clear();
+    for (int k = 0; k < level; ++k) {
+      if (k > 0) joined += '/';
+      joined += path[k];
+    }
+    name = joined;
+  } else {
+    name = path[i - 1];
+  }
+  if (const std::size_t cut = name.find(" ("); cut != name.npos) name = name.substr(0, cut);
+  return name;
+}
 
 // Collects the entries in file order with their texts and category names interned (each distinct
 // text prepared and stored once), then lays the lists out in one pass: the distinct texts are
@@ -100,11 +152,11 @@ class ModelBuilder {
     TextIds.Reserve(lines);
   }
 
-  void AddEntry(std::string entry, int weight, std::uint32_t category) {
+  void AddEntry(std::string_view entry, int weight, std::uint32_t category) {
     WordIndex::Entry &known = TextIds.Insert(entry);
     if (known.First < 0) {
       known.First = static_cast<int>(Texts.size());
-      Texts.push_back(std::move(entry));
+      Texts.emplace_back(entry);
     }
     Entries.push_back({static_cast<std::uint32_t>(known.First), weight, category});
   }
@@ -123,14 +175,14 @@ class ModelBuilder {
   }
 
   // The category of a line from its raw name (CategoryOf), prepared once per distinct name.
-  std::uint32_t RawCategory(const std::string &raw) {
+  std::uint32_t RawCategory(std::string_view raw) {
     if (HaveRaw && raw == LastRaw) return LastRawNumber;
-    auto found = RawCategories.find(raw);
-    if (found == RawCategories.end())
-      found = RawCategories.emplace(raw, CategoryNumber(Scanner.PrepareText(ShortenCategory(raw))))
-                  .first;
+    WordIndex::Entry &known = RawCategories.Insert(raw);
+    if (known.First < 0)
+      known.First =
+          static_cast<int>(CategoryNumber(Scanner.PrepareText(ShortenCategory(std::string(raw)))));
     LastRaw = raw;
-    LastRawNumber = found->second;
+    LastRawNumber = static_cast<std::uint32_t>(known.First);
     HaveRaw = true;
     return LastRawNumber;
   }
@@ -245,7 +297,7 @@ class ModelBuilder {
   WordIndex TextIds;
   std::vector<std::string> Categories;
   WordIndex CategoryIds;
-  std::unordered_map<std::string, std::uint32_t> RawCategories;
+  WordIndex RawCategories;
   std::string LastRaw;
   std::uint32_t LastRawNumber = 0;
   bool HaveRaw = false;
@@ -330,6 +382,12 @@ void BuildInclusion(DictionaryModel &model, const std::vector<std::string_view> 
   builder.Reserve(lines.size());
   const bool showProgress = lines.size() > 500;
   PathReader reader(source);
+  // Working storage of each line: its prepared entry and its category name when built.
+  std::string entry, catText;
+  // The path elements the last category was found from, and that category.
+  std::array<std::string_view, Outline::MaxLevel> lastPath;
+  std::uint32_t lastCategory = 0;
+  bool haveLast = false;
   int lineNo = 0;
   for (const std::string_view line : lines) {
     ++lineNo;
@@ -337,21 +395,39 @@ void BuildInclusion(DictionaryModel &model, const std::vector<std::string_view> 
       ui.ShowProgress(static_cast<int>(100.0 * lineNo / lines.size()));
     if (line.empty()) continue;
     const int d = reader.Next(line, lineNo);
-    const std::string &w = reader.Path[d - 1];
-    if (!IsWordEntryText(w)) continue;
+    const std::string_view w = reader.Path[d - 1];
+    const std::size_t open = w.find(" (");
+    if (open == w.npos) continue;  // not a word entry
     int weight = 0;
-    if (!ParseEntryWeight(w, weight))
+    if (!ParseWeightAt(w, open, weight))
       throw DictionaryError(
           "The weight of line " + std::to_string(lineNo) + " of " + source +
           " is not a number: " + std::string(line.substr(line.find_first_not_of('\t'))));
-    const std::string_view entryRaw = std::string_view(w).substr(0, w.find(" ("));
-    const std::string cat = CategoryOf(reader.Path, level, options);
-    std::string entry = scanner.PrepareText(entryRaw);
-    const std::uint32_t category =
-        cat.empty()
-            ? builder.CategoryNumber(scanner.PrepareText(ShortenCategory(std::string(entryRaw))))
-            : builder.RawCategory(cat);
-    builder.AddEntry(std::move(entry), weight, category);
+    const std::string_view entryRaw = w.substr(0, open);
+    entry.assign(entryRaw);
+    scanner.PrepareInPlace(entry);
+    // The category depends only on the path's first `level` elements: while they are the same
+    // views into the lines as for the last entry, it is the same.
+    bool samePath = haveLast;
+    for (int k = 0; samePath && k < level; ++k)
+      samePath = reader.Path[k].data() == lastPath[k].data() &&
+                 reader.Path[k].size() == lastPath[k].size();
+    std::uint32_t category = lastCategory;
+    if (!samePath) {
+      const std::string_view cat = CategoryAt(reader.Path, level, options, catText);
+      if (cat.empty()) {
+        // Named after the entry itself: not kept for the next line.
+        category =
+            builder.CategoryNumber(scanner.PrepareText(ShortenCategory(std::string(entryRaw))));
+        haveLast = false;
+      } else {
+        category = builder.RawCategory(cat);
+        std::copy(reader.Path.begin(), reader.Path.begin() + level, lastPath.begin());
+        lastCategory = category;
+        haveLast = true;
+      }
+    }
+    builder.AddEntry(entry, weight, category);
   }
   ui.HideProgress();
 
@@ -363,15 +439,14 @@ void BuildInclusion(DictionaryModel &model, const std::vector<std::string_view> 
       ++lineNo;
       if (line.empty()) continue;
       const int d = reader.Next(line, lineNo);
-      const std::string &c = reader.Path[d - 1];
+      const std::string_view c = reader.Path[d - 1];
       if (IsWordEntryText(c)) continue;
-      std::string cat = CategoryOf(reader.Path, level, options);
+      std::string cat(CategoryAt(reader.Path, level, options, catText));
       if (cat.empty()) cat = c;
-      std::string entry = scanner.PrepareText(c);
+      entry = scanner.PrepareText(c);
       cat = ShortenCategory(scanner.PrepareText(cat));
       if (!cat.empty() && cat.back() == '/') cat.pop_back();
-      if (!builder.HasEntry(entry))
-        builder.AddEntry(std::move(entry), 1, builder.CategoryNumber(cat));
+      if (!builder.HasEntry(entry)) builder.AddEntry(entry, 1, builder.CategoryNumber(cat));
     }
   }
   builder.Finish(model);
@@ -388,17 +463,19 @@ void ReadExclusionWords(DictionaryModel &model, const std::string &path,
 }
 
 // The overlap question; returns false when the user aborts.
-bool CheckOverlaps(DictionaryModel &model, DictionaryOptions &options, app::UserInterface &ui,
-                   BuildResult &result) {
+// `texts` holds the texts of InclusionDict.
+bool CheckOverlaps(DictionaryModel &model, const std::vector<std::string_view> &texts,
+                   DictionaryOptions &options, app::UserInterface &ui, BuildResult &result) {
   const core::TS_StringList &dict = model.InclusionDict;
   struct Repeated {
     int First;
     int Count;
   };
   std::vector<Repeated> repeated;
-  for (int i = 0; i < dict.Count();) {
+  const int count = static_cast<int>(texts.size());
+  for (int i = 0; i < count;) {
     int j = i + 1;
-    while (j < dict.Count() && dict.Strings(j) == dict.Strings(i)) ++j;
+    while (j < count && texts[std::size_t(j)] == texts[std::size_t(i)]) ++j;
     if (j - i > 1) repeated.push_back({i, j - i});
     i = j;
   }
@@ -453,21 +530,10 @@ class ProgressScope {
 
 std::string CategoryOf(const std::array<std::string, Outline::MaxLevel> &path, int level,
                        const DictionaryOptions &options) {
-  level = std::clamp(level, 1, Outline::MaxLevel);
-  int i = level;
-  if (options.CatOnly && level > 1)
-    while (i > 1 && IsWordEntryText(path[i - 1])) --i;
-  std::string name;
-  if (options.Collapse) {
-    for (int k = 0; k < level; ++k) {
-      if (k > 0) name += '/';
-      name += path[k];
-    }
-  } else {
-    name = path[i - 1];
-  }
-  if (const std::size_t cut = name.find(" ("); cut != std::string::npos) name.resize(cut);
-  return name;
+  std::array<std::string_view, Outline::MaxLevel> views;
+  std::copy(path.begin(), path.end(), views.begin());
+  std::string joined;
+  return std::string(CategoryAt(views, level, options, joined));
 }
 
 void LoadExclusionWords(DictionaryModel &model, const std::string &path,
@@ -508,9 +574,10 @@ BuildResult BuildModel(DictionaryModel &model, DictionaryOptions &options,
     ClearModel(model);
     throw;
   }
-  if (!CheckOverlaps(model, options, ui, result)) result.Aborted = true;
+  const std::vector<std::string_view> texts = TextsOf(model.InclusionDict);
+  if (!CheckOverlaps(model, texts, options, ui, result)) result.Aborted = true;
   model.AllowOverlaps = options.Overlap;
-  PrepareLists(model, inclusion);
+  PrepareLists(model, inclusion, texts);
   return result;
 }
 
@@ -564,65 +631,89 @@ void OrderPatterns(std::vector<std::string> &patterns) {
 
 namespace {
 
-// (A plain loop: find_first_of searches the set once per character, which a list of 178,000
-// entries feels.)
+// What a pattern list needs to know of each entry: whether it has a wildcard and whether it is a
+// phrase. (One plain loop over the characters: find_first_of searches the set once per
+// character, which a list of 178,000 entries feels.)
+struct EntryKind {
+  bool Wildcard = false;
+  bool Phrase = false;
+};
+EntryKind KindOf(std::string_view s) {
+  EntryKind kind;
+  for (const char c : s) {
+    if (c == '*' || c == '?') kind.Wildcard = true;
+    if (c == '_') kind.Phrase = true;
+  }
+  return kind;
+}
+
 bool HasWildcard(std::string_view s) {
   for (const char c : s)
     if (c == '*' || c == '?') return true;
   return false;
 }
 
-void BuildExactIndex(const core::TS_StringList &list, ExactIndex &index) {
+void BuildExactIndex(const std::vector<std::string_view> &texts, ExactIndex &index) {
   index.Words.Clear();
   // A dictionary list is sorted, so equal entries stand together: the distinct texts are counted
   // first, to size the index once, and each run of equal entries is hashed once.
   std::size_t runs = 0;
-  for (int i = 0; i < list.Count(); ++i)
-    if (i == 0 || list.Strings(i) != list.Strings(i - 1)) ++runs;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    if (i == 0 || texts[i] != texts[i - 1]) ++runs;
   // Probed once per distinct text word by the counting run, so it may be dense.
   index.Words.SetMaxLoad(75);
   index.Words.Reserve(runs);
   WordIndex::Entry *last = nullptr;
-  for (int i = 0; i < list.Count(); ++i) {
-    if (last == nullptr || list.Strings(i) != list.Strings(i - 1)) {
-      last = &index.Words.Insert(list.Strings(i));
-      if (last->First < 0) last->First = i;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (last == nullptr || texts[i] != texts[i - 1]) {
+      last = &index.Words.Insert(texts[i]);
+      if (last->First < 0) last->First = static_cast<int>(i);
     }
     ++last->Count;
   }
-  index.PreparedCount = list.Count();
+  index.PreparedCount = static_cast<int>(texts.size());
 }
 
-}  // namespace
-
-namespace {
-
-void BuildPatternList(const core::TS_StringList &list, ExactIndex &exact, PatternList &patterns,
-                      bool &hasWildcards, bool &hasPhrases) {
+// `texts` are the list's entries in its order; `runsTogether` says that equal texts always stand
+// side by side in it (a sorted list in the case-sensitive comparison, where only equal texts
+// compare equal), so that a pattern's equal entries are read from its neighbours instead of
+// being looked up.
+void BuildPatternList(const std::vector<std::string_view> &texts, bool runsTogether,
+                      ExactIndex &exact, PatternList &patterns, bool &hasWildcards,
+                      bool &hasPhrases) {
   patterns = PatternList{};
   hasWildcards = hasPhrases = false;
-  std::size_t count = 0;
-  for (int i = 0; i < list.Count(); ++i) {
-    const std::string &entry = list.Strings(i);
-    count += (HasWildcard(entry) ? 1 : 0) + (entry.find('_') != std::string::npos ? 1 : 0);
+  // The list index of every pattern entry in list order (an entry with a wildcard that is a
+  // phrase as well stands twice), then put in the pattern order of OrderPatterns.
+  std::vector<int> source;
+  std::size_t phrases = 0;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const EntryKind kind = KindOf(texts[i]);
+    if (kind.Wildcard) source.push_back(static_cast<int>(i));
+    if (kind.Phrase) source.push_back(static_cast<int>(i));
+    hasWildcards = hasWildcards || kind.Wildcard;
+    hasPhrases = hasPhrases || kind.Phrase;
+    phrases += kind.Phrase ? 1 : 0;
   }
-  patterns.Entries.reserve(count);
-  for (int i = 0; i < list.Count(); ++i) {
-    const std::string &entry = list.Strings(i);
-    if (HasWildcard(entry)) {
-      patterns.Entries.push_back(entry);
-      hasWildcards = true;
-    }
-    if (entry.find('_') != std::string::npos) {
-      patterns.Entries.push_back(entry);
-      hasPhrases = true;
-    }
+  {
+    const std::size_t n = source.size();
+    std::size_t i = 0;
+    const auto wildFirst = [&](std::size_t k) {
+      const std::string_view entry = texts[static_cast<std::size_t>(source[k])];
+      return !entry.empty() && (entry[0] == '*' || entry[0] == '?');
+    };
+    // As OrderPatterns: the leading run that begins with a wildcard (the scan stops at the last
+    // but one) stays, the rest is reversed.
+    while (n > 0 && i + 1 < n && wildFirst(i)) ++i;
+    std::reverse(source.begin() + static_cast<std::ptrdiff_t>(i), source.end());
   }
-  OrderPatterns(patterns.Entries);
-  patterns.Patterns.reserve(patterns.Entries.size());
+  patterns.Entries.reserve(source.size());
+  for (const int i : source) patterns.Entries.emplace_back(texts[static_cast<std::size_t>(i)]);
+  patterns.Patterns.reserve(source.size());
   std::string key;
   // Every distinct (group, second element) pair and its list.
   WordIndex listOfPair;
+  listOfPair.Reserve(phrases);
   struct Second {
     int Group;
     std::uint32_t Hash;
@@ -632,23 +723,36 @@ void BuildPatternList(const core::TS_StringList &list, ExactIndex &exact, Patter
   // The SecondLists as (list, position) in pattern order, laid out in one array at the end.
   std::vector<int> listSizes;
   std::vector<std::pair<int, int>> inList;
+  // The last phrase head's entry: phrases of one head mostly stand together, and only head
+  // insertions change the index here, so the entry stays valid while the head repeats.
+  std::string_view lastHead;
+  WordIndex::Entry *lastHeadEntry = nullptr;
   for (std::size_t p = 0; p < patterns.Entries.size(); ++p) {
     const std::string &entry = patterns.Entries[p];
-    const WordIndex::Entry *run = exact.Words.Find(entry);
     PatternList::Pattern pattern;
-    pattern.ListIndex = run->First;
-    pattern.Count = run->Count;
+    if (runsTogether) {
+      std::size_t first = static_cast<std::size_t>(source[p]), end = first + 1;
+      while (first > 0 && texts[first - 1] == entry) --first;
+      while (end < texts.size() && texts[end] == entry) ++end;
+      pattern.ListIndex = static_cast<int>(first);
+      pattern.Count = static_cast<int>(end - first);
+    } else {
+      const WordIndex::Entry *run = exact.Words.Find(entry);
+      pattern.ListIndex = run->First;
+      pattern.Count = run->Count;
+    }
     pattern.FirstElement = static_cast<int>(patterns.ElementBounds.size());
     const int position = static_cast<int>(p);
+    const bool phrase = entry.find('_') != std::string::npos;
     if (entry.empty()) {
       // Never matches a word; kept so positions stay aligned with Entries.
     } else if (entry[0] == '*' || entry[0] == '?') {
       patterns.WildFirst.push_back(position);
-      if (entry.find('_') == std::string::npos) patterns.WildFirstWithoutBar.push_back(position);
+      if (!phrase) patterns.WildFirstWithoutBar.push_back(position);
     } else {
       patterns.ByFirstChar[static_cast<unsigned char>(entry[0])].push_back(position);
     }
-    if (entry.find('_') != std::string::npos) {
+    if (phrase) {
       // The entry split at every "_".
       for (std::size_t start = 0;;) {
         const std::size_t bar = std::min(entry.find('_', start), entry.size());
@@ -677,7 +781,11 @@ void BuildPatternList(const core::TS_StringList &list, ExactIndex &exact, Patter
           patterns.WildFirstLists[std::size_t(list.PhraseGroup)].push_back(position);
         }
       } else {
-        WordIndex::Entry &head = exact.Words.Insert(first);
+        if (lastHeadEntry == nullptr || first != lastHead) {
+          lastHeadEntry = &exact.Words.Insert(first);
+          lastHead = first;
+        }
+        WordIndex::Entry &head = *lastHeadEntry;
         if (head.PhraseGroup < 0) {
           head.PhraseGroup = patterns.GroupCount++;
           patterns.WildSecond.emplace_back();
@@ -690,8 +798,8 @@ void BuildPatternList(const core::TS_StringList &list, ExactIndex &exact, Patter
         } else {
           const std::uint64_t secondHash = WordIndex::HashOf(second);
           head.SecondMask |= std::uint64_t{1} << (secondHash % 64);
-          key.assign(std::to_string(group));
-          key += '\x1f';
+          // The group's number (fixed width) and the element name the pair.
+          key.assign(reinterpret_cast<const char *>(&group), sizeof group);
           key += second;
           WordIndex::Entry &list = listOfPair.Insert(key);
           if (list.PhraseGroup < 0) {
@@ -741,19 +849,24 @@ void BuildPatternList(const core::TS_StringList &list, ExactIndex &exact, Patter
 
 namespace {
 
-void PrepareLists(DictionaryModel &model, bool inclusionIndexBuilt) {
-  if (!inclusionIndexBuilt) BuildExactIndex(model.InclusionDict, model.InclusionIndex);
-  BuildExactIndex(model.ExclusionWords, model.ExclusionIndex);
-  BuildPatternList(model.InclusionDict, model.InclusionIndex, model.InclusionPatterns,
-                   model.HasInclusionWildcards, model.HasInclusionPhrases);
-  BuildPatternList(model.ExclusionWords, model.ExclusionIndex, model.ExclusionPatterns,
-                   model.HasExclusionWildcards, model.HasExclusionPhrases);
+void PrepareLists(DictionaryModel &model, bool inclusionIndexBuilt,
+                  const std::vector<std::string_view> &inclusion) {
+  const auto runsTogether = [](const core::TS_StringList &list) {
+    return list.Sorted() && list.CaseSensitive();
+  };
+  if (!inclusionIndexBuilt) BuildExactIndex(inclusion, model.InclusionIndex);
+  BuildPatternList(inclusion, runsTogether(model.InclusionDict), model.InclusionIndex,
+                   model.InclusionPatterns, model.HasInclusionWildcards, model.HasInclusionPhrases);
+  const std::vector<std::string_view> exclusion = TextsOf(model.ExclusionWords);
+  BuildExactIndex(exclusion, model.ExclusionIndex);
+  BuildPatternList(exclusion, runsTogether(model.ExclusionWords), model.ExclusionIndex,
+                   model.ExclusionPatterns, model.HasExclusionWildcards, model.HasExclusionPhrases);
 }
 
 }  // namespace
 
 void PreparePatternLists(DictionaryModel &model) {
-  PrepareLists(model, false);
+  PrepareLists(model, false, TextsOf(model.InclusionDict));
 }
 
 }  // namespace kelvanor::dict
