@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include "app/user_interface.h"
@@ -23,10 +26,11 @@ std::string ShortenCategory(std::string cat) {
   return "..." + cat.substr(from);
 }
 
-// PreparePatternLists, leaving out the inclusion list's exact index when the build made it;
-// `inclusion` holds the texts of InclusionDict.
-void PrepareLists(DictionaryModel &model, bool inclusionIndexBuilt,
-                  const std::vector<std::string_view> &inclusion);
+// PreparePatternLists; `built`, when given, holds the texts of InclusionDict as the build sorted
+// them (equal texts side by side when `builtRunsTogether`), whose exact index the build made:
+// InclusionDict itself is then not read.
+void PrepareLists(DictionaryModel &model, const std::vector<std::string_view> *built,
+                  bool builtRunsTogether);
 
 // The texts of a list in its order, read in one walk.
 std::vector<std::string_view> TextsOf(const core::TS_StringList &list) {
@@ -187,10 +191,16 @@ class ModelBuilder {
     return LastRawNumber;
   }
 
+  // Sorts the entries and makes the list's exact index, then lays InclusionDict and
+  // IncludedWords out, on a thread of their own where the machine has a second core: nothing
+  // else reads or writes those two lists until Join. SortedTexts() then holds the sorted list's
+  // texts (views into the builder, valid while it lives), from which the caller builds the
+  // pattern lists meanwhile.
   void Finish(DictionaryModel &model) {
     // Rank of every distinct text in the list's order.
     // (The texts are distinct, and the list's comparison orders distinct texts strictly.)
     const core::TS_StringList &list = model.InclusionDict;
+    RunsTogether = list.Sorted() && list.CaseSensitive();
     std::vector<std::uint32_t> order(Texts.size());
     for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     if (list.CaseSensitive())
@@ -208,8 +218,9 @@ class ModelBuilder {
       next[text] = at;
       at += runStart[text + 1];
     }
-    std::vector<std::uint32_t> placed(Entries.size());
-    for (std::uint32_t i = 0; i < Entries.size(); ++i) placed[next[Entries[i].Text]++] = i;
+    order = {};
+    Placed.resize(Entries.size());
+    for (std::uint32_t i = 0; i < Entries.size(); ++i) Placed[next[Entries[i].Text]++] = i;
     // The index of the distinct texts becomes the list's exact index: each text's entry takes its
     // run in the sorted list (its first index and its number of equal entries), which is what
     // indexing the sorted list would give, without hashing every text again.
@@ -220,16 +231,54 @@ class ModelBuilder {
     });
     model.InclusionIndex.Words = std::move(TextIds);
     model.InclusionIndex.PreparedCount = static_cast<int>(Entries.size());
+    Sorted.resize(Placed.size());
+    for (std::size_t k = 0; k < Placed.size(); ++k) Sorted[k] = Texts[Entries[Placed[k]].Text];
 
+    if (std::thread::hardware_concurrency() > 1) {
+      try {
+        Layout = std::thread([this, &model] {
+          try {
+            LayOut(model);
+          } catch (...) {
+            LayoutError = std::current_exception();
+          }
+        });
+        return;
+      } catch (const std::system_error &) {
+        // No thread to be had: lay out here.
+      }
+    }
+    LayOut(model);
+  }
+
+  const std::vector<std::string_view> &SortedTexts() const { return Sorted; }
+  // Whether equal texts stand side by side in the sorted list (see BuildPatternList).
+  bool SortedRunsTogether() const { return RunsTogether; }
+
+  // Waits for the layout; rethrows what it threw.
+  void Join() {
+    if (Layout.joinable()) Layout.join();
+    if (LayoutError) std::rethrow_exception(std::exchange(LayoutError, nullptr));
+  }
+
+  // Waits for the layout, keeping what it threw for Join.
+  void Wait() {
+    if (Layout.joinable()) Layout.join();
+  }
+
+  ~ModelBuilder() { Wait(); }
+
+ private:
+  // InclusionDict and IncludedWords from the placed entries (reads the builder, writes only
+  // those two lists).
+  void LayOut(DictionaryModel &model) {
     std::vector<std::string> texts(Entries.size());
     std::vector<core::ItemTypeS> items(Entries.size());
-    for (std::size_t k = 0; k < placed.size(); ++k) {
-      const Collected &entry = Entries[placed[k]];
+    for (std::size_t k = 0; k < Placed.size(); ++k) {
+      const Collected &entry = Entries[Placed[k]];
       texts[k] = Texts[entry.Text];
       items[k] = core::ItemTypeS{entry.Weight, Categories[entry.Category]};
     }
-    Entries = {};
-    Texts = {};
     model.InclusionDict.AssignItems(std::move(texts), std::move(items));
 
     // IncludedWords keeps its mode: a list left unsorted (by a crosstab's order) takes the names
@@ -251,14 +300,13 @@ class ModelBuilder {
     model.IncludedWords.AssignCounts(std::move(sortedNames), counts);
   }
 
- private:
   struct Collected {
     std::uint32_t Text;
     std::int32_t Weight;
     std::uint32_t Category;
   };
   // Sorts text numbers by their texts in core::CompareText. Each text first gets a key of its
-  // first eight characters' primary weights (as ranks that fit a byte, zero past its end), in
+  // first sixteen characters' primary weights (as ranks that fit a byte, zero past its end), in
   // which a smaller key means a smaller text; only equal keys compare the texts themselves.
   void SortByText(std::vector<std::uint32_t> &order) const {
     std::array<std::uint8_t, 256> rank{};
@@ -273,19 +321,22 @@ class ModelBuilder {
                                             distinct.begin());
     }
     struct Keyed {
-      std::uint64_t Key;
+      std::uint64_t High;  // characters 1-8
+      std::uint64_t Low;   // characters 9-16
       std::uint32_t Text;
     };
     std::vector<Keyed> keyed(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
       const std::string &text = Texts[order[i]];
-      std::uint64_t key = 0;
-      for (std::size_t k = 0; k < 8; ++k)
-        key = key << 8 | (k < text.size() ? rank[static_cast<unsigned char>(text[k])] : 0u);
-      keyed[i] = {key, order[i]};
+      std::uint64_t key[2] = {0, 0};
+      for (std::size_t k = 0; k < 16; ++k)
+        key[k / 8] =
+            key[k / 8] << 8 | (k < text.size() ? rank[static_cast<unsigned char>(text[k])] : 0u);
+      keyed[i] = {key[0], key[1], order[i]};
     }
     std::sort(keyed.begin(), keyed.end(), [this](const Keyed &a, const Keyed &b) {
-      if (a.Key != b.Key) return a.Key < b.Key;
+      if (a.High != b.High) return a.High < b.High;
+      if (a.Low != b.Low) return a.Low < b.Low;
       return core::CompareText(Texts[a.Text], Texts[b.Text]) < 0;
     });
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = keyed[i].Text;
@@ -293,6 +344,12 @@ class ModelBuilder {
 
   const engine::TextScanner &Scanner;
   std::vector<Collected> Entries;
+  // Entries[Placed[k]] is the k-th entry of the sorted list, Sorted[k] its text.
+  std::vector<std::uint32_t> Placed;
+  std::vector<std::string_view> Sorted;
+  bool RunsTogether = false;
+  std::thread Layout;
+  std::exception_ptr LayoutError;
   std::vector<std::string> Texts;
   WordIndex TextIds;
   std::vector<std::string> Categories;
@@ -374,11 +431,13 @@ std::vector<std::string_view> ViewerLinesOf(std::string_view text, const std::st
   return lines;
 }
 
-void BuildInclusion(DictionaryModel &model, const std::vector<std::string_view> &lines,
-                    const std::string &source, const DictionaryOptions &options,
-                    const engine::TextScanner &scanner, app::UserInterface &ui) {
+// Parses the lines into `builder` and finishes it (which may leave InclusionDict and
+// IncludedWords being laid out until builder.Join()).
+void BuildInclusion(ModelBuilder &builder, DictionaryModel &model,
+                    const std::vector<std::string_view> &lines, const std::string &source,
+                    const DictionaryOptions &options, const engine::TextScanner &scanner,
+                    app::UserInterface &ui) {
   const int level = std::clamp(options.IncludeLevel, 1, Outline::MaxLevel);
-  ModelBuilder builder(scanner);
   builder.Reserve(lines.size());
   const bool showProgress = lines.size() > 500;
   PathReader reader(source);
@@ -556,6 +615,7 @@ BuildResult BuildModel(DictionaryModel &model, DictionaryOptions &options,
   scanner.Configure(options.Text);
   ClearModel(model);
   const bool inclusion = options.SubstitutionActive && FileExists(options.ChangeL);
+  ModelBuilder builder(scanner);
   try {
     // Holds the text the lines point into.
     std::string text;
@@ -568,16 +628,32 @@ BuildResult BuildModel(DictionaryModel &model, DictionaryOptions &options,
     }
     if (inclusion) {
       if (lines.size() > 1000) ui.ShowStatus("Creating linked list");
-      BuildInclusion(model, lines, options.ChangeL, options, scanner, ui);
+      BuildInclusion(builder, model, lines, options.ChangeL, options, scanner, ui);
     }
   } catch (...) {
+    builder.Wait();
     ClearModel(model);
     throw;
   }
-  const std::vector<std::string_view> texts = TextsOf(model.InclusionDict);
+  // The layout of InclusionDict and IncludedWords may still run: until it is joined only the
+  // builder's sorted texts are read, and the other lists written.
+  const auto joinLayout = [&] {
+    try {
+      builder.Join();
+    } catch (...) {
+      ClearModel(model);
+      throw;
+    }
+  };
+  std::vector<std::string_view> read;
+  if (!inclusion) read = TextsOf(model.InclusionDict);
+  const std::vector<std::string_view> &texts = inclusion ? builder.SortedTexts() : read;
+  // The overlap question may list entries of InclusionDict.
+  if (!options.Overlap) joinLayout();
   if (!CheckOverlaps(model, texts, options, ui, result)) result.Aborted = true;
   model.AllowOverlaps = options.Overlap;
-  PrepareLists(model, inclusion, texts);
+  PrepareLists(model, inclusion ? &texts : nullptr, builder.SortedRunsTogether());
+  joinLayout();
   return result;
 }
 
@@ -849,14 +925,20 @@ void BuildPatternList(const std::vector<std::string_view> &texts, bool runsToget
 
 namespace {
 
-void PrepareLists(DictionaryModel &model, bool inclusionIndexBuilt,
-                  const std::vector<std::string_view> &inclusion) {
+void PrepareLists(DictionaryModel &model, const std::vector<std::string_view> *built,
+                  bool builtRunsTogether) {
   const auto runsTogether = [](const core::TS_StringList &list) {
     return list.Sorted() && list.CaseSensitive();
   };
-  if (!inclusionIndexBuilt) BuildExactIndex(inclusion, model.InclusionIndex);
-  BuildPatternList(inclusion, runsTogether(model.InclusionDict), model.InclusionIndex,
-                   model.InclusionPatterns, model.HasInclusionWildcards, model.HasInclusionPhrases);
+  std::vector<std::string_view> read;
+  if (built == nullptr) {
+    read = TextsOf(model.InclusionDict);
+    BuildExactIndex(read, model.InclusionIndex);
+  }
+  BuildPatternList(built ? *built : read,
+                   built ? builtRunsTogether : runsTogether(model.InclusionDict),
+                   model.InclusionIndex, model.InclusionPatterns, model.HasInclusionWildcards,
+                   model.HasInclusionPhrases);
   const std::vector<std::string_view> exclusion = TextsOf(model.ExclusionWords);
   BuildExactIndex(exclusion, model.ExclusionIndex);
   BuildPatternList(exclusion, runsTogether(model.ExclusionWords), model.ExclusionIndex,
@@ -866,7 +948,7 @@ void PrepareLists(DictionaryModel &model, bool inclusionIndexBuilt,
 }  // namespace
 
 void PreparePatternLists(DictionaryModel &model) {
-  PrepareLists(model, false, TextsOf(model.InclusionDict));
+  PrepareLists(model, nullptr, false);
 }
 
 }  // namespace kelvanor::dict
