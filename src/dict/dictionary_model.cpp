@@ -152,20 +152,29 @@ class ModelBuilder {
 
   void Reserve(std::size_t lines) {
     Entries.reserve(lines);
-    TextIds.SetMaxLoad(75);
-    TextIds.Reserve(lines);
+    Texts.reserve(lines);
+    TextHashes.reserve(lines);
+    GrowTextIds(lines);
   }
 
   void AddEntry(std::string_view entry, int weight, std::uint32_t category) {
-    WordIndex::Entry &known = TextIds.Insert(entry);
-    if (known.First < 0) {
-      known.First = static_cast<int>(Texts.size());
+    const std::uint64_t hash = WordIndex::HashOf(entry);
+    std::size_t slot = FindText(entry, hash);
+    if (TextIds[slot] == 0) {
+      if ((Texts.size() + 1) * 4 > TextIds.size() * 3) {
+        GrowTextIds(Texts.size() + 1);
+        slot = FindText(entry, hash);
+      }
       Texts.emplace_back(entry);
+      TextHashes.push_back(hash);
+      TextIds[slot] = (hash & ~std::uint64_t{0xffffffff}) | Texts.size();
     }
-    Entries.push_back({static_cast<std::uint32_t>(known.First), weight, category});
+    Entries.push_back({static_cast<std::uint32_t>(TextIds[slot] - 1), weight, category});
   }
 
-  bool HasEntry(std::string_view entry) const { return TextIds.Find(entry) != nullptr; }
+  bool HasEntry(std::string_view entry) const {
+    return TextIds[FindText(entry, WordIndex::HashOf(entry))] != 0;
+  }
 
   // The number of a prepared category name; numbers follow the names' first appearance, the
   // order IncludedWords records.
@@ -224,12 +233,28 @@ class ModelBuilder {
     // The index of the distinct texts becomes the list's exact index: each text's entry takes its
     // run in the sorted list (its first index and its number of equal entries), which is what
     // indexing the sorted list would give, without hashing every text again.
-    TextIds.ForEachEntry([&](WordIndex::Entry &known) {
-      const auto text = static_cast<std::size_t>(known.First);
-      known.Count = static_cast<int>(runStart[text + 1]);
-      known.First = static_cast<int>(next[text] - runStart[text + 1]);
-    });
-    model.InclusionIndex.Words = std::move(TextIds);
+    // The texts go in in the order of their first slots (by blocks of 64 slots), which fills the
+    // index in one walk over it; the order of insertion changes nothing a lookup finds.
+    WordIndex &index = model.InclusionIndex.Words;
+    index.Clear();
+    index.SetMaxLoad(75);
+    index.Reserve(Texts.size());
+    {
+      const std::size_t blocks = (index.SlotCount() + 63) / 64;
+      std::vector<std::uint32_t> blockStart(blocks + 1, 0);
+      for (const std::uint64_t hash : TextHashes) ++blockStart[index.FirstSlot(hash) / 64 + 1];
+      for (std::size_t b = 0; b < blocks; ++b) blockStart[b + 1] += blockStart[b];
+      std::vector<std::uint32_t> byBlock(Texts.size());
+      for (std::uint32_t text = 0; text < Texts.size(); ++text)
+        byBlock[blockStart[index.FirstSlot(TextHashes[text]) / 64]++] = text;
+      for (const std::uint32_t text : byBlock) {
+        WordIndex::Entry &known = index.Insert(Texts[text], TextHashes[text]);
+        known.Count = static_cast<int>(runStart[text + 1]);
+        known.First = static_cast<int>(next[text] - runStart[text + 1]);
+      }
+    }
+    TextIds = {};
+    TextHashes = {};
     model.InclusionIndex.PreparedCount = static_cast<int>(Entries.size());
     Sorted.resize(Placed.size());
     for (std::size_t k = 0; k < Placed.size(); ++k) Sorted[k] = Texts[Entries[Placed[k]].Text];
@@ -350,8 +375,37 @@ class ModelBuilder {
   bool RunsTogether = false;
   std::thread Layout;
   std::exception_ptr LayoutError;
+  // The distinct texts with their WordIndex::HashOf, found through TextIds: an open-addressing
+  // table of (the hash's high half, text number + 1), 0 for a free slot, small enough to stay
+  // in the processor's cache while the lines are read.
   std::vector<std::string> Texts;
-  WordIndex TextIds;
+  std::vector<std::uint64_t> TextHashes;
+  std::vector<std::uint64_t> TextIds;
+
+  // The slot of the text: its own, or the free one where it belongs.
+  std::size_t FindText(std::string_view text, std::uint64_t hash) const {
+    const std::size_t mask = TextIds.size() - 1;
+    const std::uint64_t high = hash & ~std::uint64_t{0xffffffff};
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const std::uint64_t slot = TextIds[i];
+      if (slot == 0) return i;
+      if ((slot & ~std::uint64_t{0xffffffff}) == high && Texts[(slot & 0xffffffff) - 1] == text)
+        return i;
+    }
+  }
+  // Room for `count` texts at three quarters full.
+  void GrowTextIds(std::size_t count) {
+    std::size_t size = 64;
+    while (size * 3 < count * 4) size *= 2;
+    if (size <= TextIds.size()) return;
+    TextIds.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::size_t text = 0; text < Texts.size(); ++text) {
+      std::size_t i = TextHashes[text] & mask;
+      while (TextIds[i] != 0) i = (i + 1) & mask;
+      TextIds[i] = (TextHashes[text] & ~std::uint64_t{0xffffffff}) | (text + 1);
+    }
+  }
   std::vector<std::string> Categories;
   WordIndex CategoryIds;
   WordIndex RawCategories;

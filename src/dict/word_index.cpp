@@ -70,8 +70,11 @@ const WordIndex::Entry *WordIndex::Find(std::string_view key) const {
 }
 
 WordIndex::Entry &WordIndex::Insert(std::string_view key) {
+  return Insert(key, HashOf(key));
+}
+
+WordIndex::Entry &WordIndex::Insert(std::string_view key, std::uint64_t hash) {
   if ((Used + 1) * 100 > Slots.size() * MaxLoad) Reserve(Used + 1 < 32 ? 32 : (Used + 1) * 2);
-  const std::uint64_t hash = HashOf(key);
   const std::size_t mask = Slots.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot &slot = Slots[i];

@@ -38,6 +38,13 @@ class WordIndex {
   // The entry of the text, added (default) when absent. The reference is valid until the next
   // Insert.
   Entry &Insert(std::string_view key);
+  // The same with the key's HashOf given.
+  Entry &Insert(std::string_view key, std::uint64_t hash);
+  // The slot a key of this hash is tried at first (valid until the table grows): keys inserted
+  // in the order of their first slots, after Reserve, fill the table in one walk over it instead
+  // of a cache miss each.
+  std::size_t FirstSlot(std::uint64_t hash) const { return hash & (Slots.size() - 1); }
+  std::size_t SlotCount() const { return Slots.size(); }
   // nullptr when absent.
   const Entry *Find(std::string_view key) const;
   // Calls f(entry) for the entry of every text, in no particular order.
