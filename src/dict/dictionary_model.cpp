@@ -804,6 +804,45 @@ void BuildExactIndex(const std::vector<std::string_view> &texts, ExactIndex &ind
   index.PreparedCount = static_cast<int>(texts.size());
 }
 
+// Numbers the distinct (phrase group, second element) pairs in order of first appearance: an
+// open-addressing table of (the pair's hash, high half | number + 1) sized once for every pair a
+// list may hold, with each pair kept beside it (its element a view into the pattern list).
+class PairNumbers {
+ public:
+  explicit PairNumbers(std::size_t most) {
+    std::size_t size = 64;
+    while (size < most * 2) size *= 2;
+    Slots.assign(size, 0);
+  }
+
+  // The pair's number: an earlier one, or the next when the pair is new.
+  int Number(int group, std::string_view second, std::uint64_t secondHash) {
+    std::uint64_t hash =
+        secondHash ^
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(group)) * 0x9e3779b97f4a7c15ull);
+    hash ^= hash >> 29;
+    const std::uint64_t high = hash & ~std::uint64_t{0xffffffff};
+    const std::size_t mask = Slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const std::uint64_t slot = Slots[i];
+      if (slot == 0) {
+        Pairs.emplace_back(group, second);
+        Slots[i] = high | Pairs.size();
+        return static_cast<int>(Pairs.size() - 1);
+      }
+      if ((slot & ~std::uint64_t{0xffffffff}) == high) {
+        const auto &[knownGroup, knownSecond] = Pairs[(slot & 0xffffffff) - 1];
+        if (knownGroup == group && knownSecond == second)
+          return static_cast<int>((slot & 0xffffffff) - 1);
+      }
+    }
+  }
+
+ private:
+  std::vector<std::uint64_t> Slots;
+  std::vector<std::pair<int, std::string_view>> Pairs;
+};
+
 // `texts` are the list's entries in its order; `runsTogether` says that equal texts always stand
 // side by side in it (a sorted list in the case-sensitive comparison, where only equal texts
 // compare equal), so that a pattern's equal entries are read from its neighbours instead of
@@ -840,10 +879,8 @@ void BuildPatternList(const std::vector<std::string_view> &texts, bool runsToget
   patterns.Entries.reserve(source.size());
   for (const int i : source) patterns.Entries.emplace_back(texts[static_cast<std::size_t>(i)]);
   patterns.Patterns.reserve(source.size());
-  std::string key;
   // Every distinct (group, second element) pair and its list.
-  WordIndex listOfPair;
-  listOfPair.Reserve(phrases);
+  PairNumbers listOfPair(phrases);
   struct Second {
     int Group;
     std::uint32_t Hash;
@@ -928,17 +965,13 @@ void BuildPatternList(const std::vector<std::string_view> &texts, bool runsToget
         } else {
           const std::uint64_t secondHash = WordIndex::HashOf(second);
           head.SecondMask |= std::uint64_t{1} << (secondHash % 64);
-          // The group's number (fixed width) and the element name the pair.
-          key.assign(reinterpret_cast<const char *>(&group), sizeof group);
-          key += second;
-          WordIndex::Entry &list = listOfPair.Insert(key);
-          if (list.PhraseGroup < 0) {
-            list.PhraseGroup = static_cast<int>(listSizes.size());
+          const int list = listOfPair.Number(group, second, secondHash);
+          if (list == static_cast<int>(listSizes.size())) {
             listSizes.push_back(0);
-            seconds.push_back({group, static_cast<std::uint32_t>(secondHash), list.PhraseGroup});
+            seconds.push_back({group, static_cast<std::uint32_t>(secondHash), list});
           }
-          ++listSizes[std::size_t(list.PhraseGroup)];
-          inList.push_back({list.PhraseGroup, position});
+          ++listSizes[std::size_t(list)];
+          inList.push_back({list, position});
         }
       }
     }
