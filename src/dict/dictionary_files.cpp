@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -84,6 +85,8 @@ std::string ReadFileText(const std::string &path) {
 
 std::vector<std::string_view> SplitTextLines(std::string_view data) {
   std::vector<std::string_view> lines;
+  // Sized once: a dictionary of 180,000 lines would otherwise grow it some twenty times.
+  lines.reserve(static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n')) + 1);
   std::size_t start = 0;
   while (start < data.size()) {
     std::size_t end = data.find('\n', start);

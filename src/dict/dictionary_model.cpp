@@ -142,6 +142,26 @@ std::string_view CategoryAt(const std::array<std::string_view, Outline::MaxLevel
   return name;
 }
 
+// Texts numbered from 0, kept one after another in one string (no allocation per text). A view
+// of a text stays valid until the next text is added.
+class TextArena {
+ public:
+  void reserve(std::size_t count) { Spans.reserve(count); }
+  std::size_t size() const { return Spans.size(); }
+  void emplace_back(std::string_view text) {
+    Spans.emplace_back(static_cast<std::uint32_t>(Chars.size()),
+                       static_cast<std::uint32_t>(text.size()));
+    Chars.append(text);
+  }
+  std::string_view operator[](std::size_t i) const {
+    return std::string_view(Chars).substr(Spans[i].first, Spans[i].second);
+  }
+
+ private:
+  std::string Chars;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> Spans;
+};
+
 // Collects the entries in file order with their texts and category names interned (each distinct
 // text prepared and stored once), then lays the lists out in one pass: the distinct texts are
 // sorted once and the entries placed by the rank of their text, which keeps equal texts in file
@@ -352,7 +372,7 @@ class ModelBuilder {
     };
     std::vector<Keyed> keyed(order.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
-      const std::string &text = Texts[order[i]];
+      const std::string_view text = Texts[order[i]];
       std::uint64_t key[2] = {0, 0};
       for (std::size_t k = 0; k < 16; ++k)
         key[k / 8] =
@@ -378,7 +398,7 @@ class ModelBuilder {
   // The distinct texts with their WordIndex::HashOf, found through TextIds: an open-addressing
   // table of (the hash's high half, text number + 1), 0 for a free slot, small enough to stay
   // in the processor's cache while the lines are read.
-  std::vector<std::string> Texts;
+  TextArena Texts;
   std::vector<std::uint64_t> TextHashes;
   std::vector<std::uint64_t> TextIds;
 
@@ -465,10 +485,13 @@ bool SameFile(const std::string &a, const std::string &b) {
 // only are left out; a line indented more than one level below the line above it, or deeper than
 // the deepest level, is refused as the viewer refuses it.
 std::vector<std::string_view> ViewerLinesOf(std::string_view text, const std::string &source) {
-  std::vector<std::string_view> lines;
+  // The lines kept are moved to the front of the file's lines, in place.
+  std::vector<std::string_view> lines = SplitTextLines(text);
+  std::size_t kept = 0;
   int lineNo = 0;
   std::size_t deepestAllowed = 0;
-  for (const std::string_view line : SplitTextLines(text)) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
     ++lineNo;
     const std::size_t tabs = line.find_first_not_of('\t');
     if (tabs == std::string_view::npos) continue;
@@ -480,8 +503,9 @@ std::vector<std::string_view> ViewerLinesOf(std::string_view text, const std::st
       throw DictionaryError("Line " + std::to_string(lineNo) + " of " + source +
                             " is indented more than one level below the line above it");
     deepestAllowed = tabs + 1;
-    lines.push_back(line);
+    lines[kept++] = line;
   }
+  lines.resize(kept);
   return lines;
 }
 
