@@ -177,22 +177,22 @@ class ModelBuilder {
     GrowTextIds(lines);
   }
 
+  // Adds an entry. Its text is looked up a few entries later, when the table slot it needs has
+  // been fetched meanwhile; the entries are taken in the order they came.
   void AddEntry(std::string_view entry, int weight, std::uint32_t category) {
     const std::uint64_t hash = WordIndex::HashOf(entry);
-    std::size_t slot = FindText(entry, hash);
-    if (TextIds[slot] == 0) {
-      if ((Texts.size() + 1) * 4 > TextIds.size() * 3) {
-        GrowTextIds(Texts.size() + 1);
-        slot = FindText(entry, hash);
-      }
-      Texts.emplace_back(entry);
-      TextHashes.push_back(hash);
-      TextIds[slot] = (hash & ~std::uint64_t{0xffffffff}) | Texts.size();
-    }
-    Entries.push_back({static_cast<std::uint32_t>(TextIds[slot] - 1), weight, category});
+    __builtin_prefetch(&TextIds[hash & (TextIds.size() - 1)]);
+    if (PendingCount == Pending.size()) TakeOldest();
+    Waiting &waiting = Pending[(PendingFirst + PendingCount) % Pending.size()];
+    waiting.Text.assign(entry);
+    waiting.Hash = hash;
+    waiting.Weight = weight;
+    waiting.Category = category;
+    ++PendingCount;
   }
 
-  bool HasEntry(std::string_view entry) const {
+  bool HasEntry(std::string_view entry) {
+    while (PendingCount > 0) TakeOldest();
     return TextIds[FindText(entry, WordIndex::HashOf(entry))] != 0;
   }
 
@@ -226,6 +226,7 @@ class ModelBuilder {
   // texts (views into the builder, valid while it lives), from which the caller builds the
   // pattern lists meanwhile.
   void Finish(DictionaryModel &model) {
+    while (PendingCount > 0) TakeOldest();
     // Rank of every distinct text in the list's order.
     // (The texts are distinct, and the list's comparison orders distinct texts strictly.)
     const core::TS_StringList &list = model.InclusionDict;
@@ -314,6 +315,35 @@ class ModelBuilder {
   ~ModelBuilder() { Wait(); }
 
  private:
+  struct Waiting {
+    std::string Text;
+    std::uint64_t Hash = 0;
+    std::int32_t Weight = 0;
+    std::uint32_t Category = 0;
+  };
+  std::array<Waiting, 8> Pending;
+  std::size_t PendingFirst = 0;
+  std::size_t PendingCount = 0;
+
+  // Looks up the oldest waiting entry's text, adding it when new, and adds the entry.
+  void TakeOldest() {
+    const Waiting &waiting = Pending[PendingFirst];
+    PendingFirst = (PendingFirst + 1) % Pending.size();
+    --PendingCount;
+    std::size_t slot = FindText(waiting.Text, waiting.Hash);
+    if (TextIds[slot] == 0) {
+      if ((Texts.size() + 1) * 4 > TextIds.size() * 3) {
+        GrowTextIds(Texts.size() + 1);
+        slot = FindText(waiting.Text, waiting.Hash);
+      }
+      Texts.emplace_back(waiting.Text);
+      TextHashes.push_back(waiting.Hash);
+      TextIds[slot] = (waiting.Hash & ~std::uint64_t{0xffffffff}) | Texts.size();
+    }
+    Entries.push_back({static_cast<std::uint32_t>((TextIds[slot] & 0xffffffff) - 1), waiting.Weight,
+                       waiting.Category});
+  }
+
   // InclusionDict and IncludedWords from the placed entries (reads the builder, writes only
   // those two lists).
   void LayOut(DictionaryModel &model) {
