@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/scripted_user_interface.h"
+#include "core/text.h"
 #include "dict/dictionary_files.h"
 #include "dict/lookup.h"
 #include "dict_test_util.h"
@@ -85,13 +88,24 @@ TEST_F(ModelTest, CodesTheExampleTreeAtLevelTwo) {
 }
 
 TEST_F(ModelTest, WeightsAreRoundedHalfToEvenAndBadWeightsStopTheBuild) {
-  Build({"W", "\tA (2)", "\tB (2.5)", "\tC (3.5)", "\tD (-0.5)", "\tE ( 7 )", "\tF (1e1)"});
-  const std::vector<std::pair<std::string, int>> expected = {{"A", 2}, {"B", 2}, {"C", 4},
-                                                             {"D", 0}, {"E", 7}, {"F", 10}};
+  Build({"W", "\tA (2)", "\tB (2.5)", "\tC (3.5)", "\tD (-0.5)", "\tE ( 7 )", "\tF (1e1)",
+         "\tG (+3)", "\tH (007)", "\tI (999999999)", "\tJ (2147483647)", "\tK (-2147483648)"});
+  const std::vector<std::pair<std::string, int>> expected = {{"A", 2},
+                                                             {"B", 2},
+                                                             {"C", 4},
+                                                             {"D", 0},
+                                                             {"E", 7},
+                                                             {"F", 10},
+                                                             {"G", 3},
+                                                             {"H", 7},
+                                                             {"I", 999999999},
+                                                             {"J", 2147483647},
+                                                             {"K", -2147483647 - 1}};
   for (const auto &[entry, weight] : expected)
     EXPECT_EQ(Model.InclusionDict.GetValue(Model.InclusionDict.IndexOf(entry), 1), weight) << entry;
 
-  for (const std::string bad : {"\tX (two)", "\tX ()", "\tX (1x)", "\tX (9999999999)"}) {
+  for (const std::string bad :
+       {"\tX (two)", "\tX ()", "\tX (1x)", "\tX (9999999999)", "\tX (2147483648)", "\tX (1 2)"}) {
     try {
       Build({"W", "\tA (1)", bad});
       FAIL() << bad;
@@ -102,6 +116,76 @@ TEST_F(ModelTest, WeightsAreRoundedHalfToEvenAndBadWeightsStopTheBuild) {
       EXPECT_NE(message.find(bad.substr(1)), std::string::npos) << message;
     }
     EXPECT_EQ(Model.InclusionDict.Count(), 0);
+  }
+}
+
+// The build sorts the entries by keys of their first characters; the list must still be in the
+// list's own order (ties, shared beginnings longer than the keys, accents, case, prefixes), with
+// equal texts in file order, and the exact index must give each text's run.
+TEST_F(ModelTest, EntriesStandInTheListOrderWithEqualTextsInFileOrder) {
+  Options.Text.CaseSensitive = true;
+  Options.Overlap = true;
+  const Lines words = {"apple",
+                       "Apple",
+                       "APPLE",
+                       "\xE9t\xE9",
+                       "ete",
+                       "\xC9t\xE9",
+                       "\xC9T\xC9",
+                       "a",
+                       "a_b",
+                       "ab",
+                       "a-b",
+                       "A",
+                       "abcdefghijklmnopqrst1",
+                       "abcdefghijklmnopqrst0",
+                       "abcdefghijklmnopQrst",
+                       "abcdefghijklmnop",
+                       "abcdefgh",
+                       "abcdefghi",
+                       "abcdefg\xE9",
+                       "zz",
+                       "Zz",
+                       "1abc",
+                       "10",
+                       "9",
+                       "~x",
+                       "!bang",
+                       "x y",
+                       "\xFF",
+                       "\x80",
+                       "\xC6ther",
+                       "aether",
+                       "oe",
+                       "\x9C"};
+  const Lines again = {"apple", "ete", "a_b", "abcdefghijklmnopqrst1", "\xFF"};
+  Lines file = {"ONE"};
+  std::vector<std::pair<std::string, std::string>> expected;  // (text, category), file order
+  for (const std::string &word : words) {
+    file.push_back("\t" + word + " (1)");
+    expected.emplace_back(word, "ONE");
+  }
+  file.push_back("TWO");
+  for (const std::string &word : again) {
+    file.push_back("\t" + word + " (2)");
+    expected.emplace_back(word, "TWO");
+  }
+  Build(file);
+  std::stable_sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) {
+    return core::CompareText(a.first, b.first) < 0;
+  });
+  ASSERT_EQ(Model.InclusionDict.Count(), static_cast<int>(expected.size()));
+  for (int i = 0; i < Model.InclusionDict.Count(); ++i) {
+    const auto &[text, category] = expected[static_cast<std::size_t>(i)];
+    EXPECT_EQ(Model.InclusionDict[i], text) << i;
+    EXPECT_EQ(Model.InclusionDict.GetData(i), category) << i;
+    const WordIndex::Entry *run = Model.InclusionIndex.Words.Find(text);
+    ASSERT_NE(run, nullptr) << text;
+    EXPECT_LE(run->First, i) << text;
+    EXPECT_GT(run->First + run->Count, i) << text;
+    EXPECT_EQ(run->Count, std::count_if(expected.begin(), expected.end(),
+                                        [&](const auto &e) { return e.first == text; }))
+        << text;
   }
 }
 
