@@ -539,12 +539,10 @@ std::vector<std::string_view> ViewerLinesOf(std::string_view text, const std::st
   return lines;
 }
 
-// Parses the lines into `builder` and finishes it (which may leave InclusionDict and
-// IncludedWords being laid out until builder.Join()).
-void BuildInclusion(ModelBuilder &builder, DictionaryModel &model,
-                    const std::vector<std::string_view> &lines, const std::string &source,
-                    const DictionaryOptions &options, const engine::TextScanner &scanner,
-                    app::UserInterface &ui) {
+// Parses the lines into `builder` (which keeps nothing that points into them).
+void BuildInclusion(ModelBuilder &builder, const std::vector<std::string_view> &lines,
+                    const std::string &source, const DictionaryOptions &options,
+                    const engine::TextScanner &scanner, app::UserInterface &ui) {
   const int level = std::clamp(options.IncludeLevel, 1, Outline::MaxLevel);
   builder.Reserve(lines.size());
   const bool showProgress = lines.size() > 500;
@@ -616,7 +614,6 @@ void BuildInclusion(ModelBuilder &builder, DictionaryModel &model,
       if (!builder.HasEntry(entry)) builder.AddEntry(entry, 1, builder.CategoryNumber(cat));
     }
   }
-  builder.Finish(model);
 }
 
 // ExclusionWords from the exclusion file (entries after PrepareText, sorted); empty when the file
@@ -736,7 +733,14 @@ BuildResult BuildModel(DictionaryModel &model, DictionaryOptions &options,
     }
     if (inclusion) {
       if (lines.size() > 1000) ui.ShowStatus("Creating linked list");
-      BuildInclusion(builder, model, lines, options.ChangeL, options, scanner, ui);
+      BuildInclusion(builder, lines, options.ChangeL, options, scanner, ui);
+      // The file's text and lines are not needed any more: given back before the layout, which
+      // may run beside the pattern lists (InclusionDict and IncludedWords are laid out until
+      // builder.Join()).
+      lines = std::vector<std::string_view>();
+      owned = std::vector<std::string>();
+      text = std::string();
+      builder.Finish(model);
     }
   } catch (...) {
     builder.Wait();
