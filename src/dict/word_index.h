@@ -47,13 +47,6 @@ class WordIndex {
   std::size_t SlotCount() const { return Slots.size(); }
   // nullptr when absent.
   const Entry *Find(std::string_view key) const;
-  // Calls f(entry) for the entry of every text, in no particular order.
-  template <class F>
-  void ForEachEntry(F f) {
-    for (Slot &slot : Slots)
-      if (slot.Length != EmptyLength) f(slot.Value);
-  }
-
   static std::uint64_t HashOf(std::string_view key);
 
  private:
