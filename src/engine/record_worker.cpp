@@ -119,7 +119,7 @@ void RecordWorker::CountRecord(RecordInput &input) {
   Variable = 1;
   // The marker is the record's first row; its count is set when the record ends.
   if (P.OccIndicator == 0)
-    Pending.push_back({RecordRowList::MarkerId, 1, 0, 1});
+    PushPending({RecordRowList::MarkerId, 1, 0, 1});
   else
     AddRow(RecordRowList::MarkerId, 0, 1);
   Scanner.ResetState();
@@ -615,20 +615,24 @@ void RecordWorker::Tally(int32_t item, int32_t weight) {
   // variables are scanned in turn, so an earlier variable's row is never met again).
   if (fresh || local.RowVariable != Variable) {
     local.RowVariable = Variable;
-    local.Row = static_cast<uint32_t>(Pending.size());
-    Pending.push_back({item, Variable, 1, weight});
+    local.Row = static_cast<uint32_t>(PendingSize);
+    PushPending({item, Variable, 1, weight});
   } else {
     Pending[local.Row].Frequency += weight;
   }
 }
 
+void RecordWorker::GrowPending() {
+  Pending.resize(std::max<std::size_t>(64, 2 * Pending.size()));
+}
+
 void RecordWorker::AddRow(int32_t item, int32_t unit, int64_t weight) {
   // Keep the table at most half full.
-  if (2 * (Pending.size() + 1) > PendingSlots.size()) {
+  if (2 * (PendingSize + 1) > PendingSlots.size()) {
     PendingSlots.assign(2 * PendingSlots.size(), -1);
     UsedSlots.clear();
     const std::size_t mask = PendingSlots.size() - 1;
-    for (std::size_t r = 0; r < Pending.size(); ++r) {
+    for (std::size_t r = 0; r < PendingSize; ++r) {
       const PendingRow &row = Pending[r];
       std::size_t slot = RowHash(row.Item, row.Variable, row.Unit) & mask;
       while (PendingSlots[slot] >= 0) slot = (slot + 1) & mask;
@@ -647,9 +651,9 @@ void RecordWorker::AddRow(int32_t item, int32_t unit, int64_t weight) {
       return;
     }
   }
-  PendingSlots[slot] = static_cast<int32_t>(Pending.size());
+  PendingSlots[slot] = static_cast<int32_t>(PendingSize);
   UsedSlots.push_back(static_cast<uint32_t>(slot));
-  Pending.push_back({item, Variable, unit, weight});
+  PushPending({item, Variable, unit, weight});
 }
 
 void RecordWorker::AppendKey(std::string &out, const PendingRow &row, const RecordInput &input,
@@ -694,36 +698,50 @@ void RecordWorker::FinishRecord(const RecordInput &input) {
     // The rows go out in the order of their key texts, as a sorted list would hold them: by
     // the items' collation labels, and by the keys where those leave the order open.
     const CollationLabels &labels = Labels();
+    // Sorted[0 .. n) holds the record's rows; the vector only grows.
+    const std::size_t n = PendingSize;
+    if (Sorted.size() < n) Sorted.resize(std::max(n, 2 * Sorted.size()));
+    const auto sortedBegin = Sorted.begin();
+    const auto sortedEnd = Sorted.begin() + static_cast<std::ptrdiff_t>(n);
     const auto byRow = [&] {
-      Sorted.clear();
-      for (std::size_t r = 0; r < Pending.size(); ++r) {
+      for (std::size_t r = 0; r < PendingSize; ++r) {
         const int32_t item = Pending[r].Item;
-        Sorted.push_back({item == RecordRowList::MarkerId
-                              ? MarkerLabel
-                              : ItemLabels[static_cast<std::size_t>(item)],
-                          static_cast<int32_t>(r)});
+        Sorted[r] = {item == RecordRowList::MarkerId ? MarkerLabel
+                                                     : ItemLabels[static_cast<std::size_t>(item)],
+                     static_cast<int32_t>(r)};
       }
     };
     byRow();
     // Most records: the labels as plain numbers already give the order, which holds when the
     // labels decide between every two neighbours (the order is then the only one the keys
     // allow).
-    std::sort(Sorted.begin(), Sorted.end(), [](const SortRow &a, const SortRow &b) {
-      return a.Label < b.Label || (a.Label == b.Label && a.Row < b.Row);
-    });
+    // The rows stand in row order, so a stable sort by label alone keeps equal labels in row
+    // order; few rows are inserted in place.
+    if (n <= 32) {
+      for (std::size_t k = 1; k < n; ++k) {
+        const SortRow moving = Sorted[k];
+        std::size_t at = k;
+        for (; at > 0 && Sorted[at - 1].Label > moving.Label; --at) Sorted[at] = Sorted[at - 1];
+        Sorted[at] = moving;
+      }
+    } else {
+      std::sort(sortedBegin, sortedEnd, [](const SortRow &a, const SortRow &b) {
+        return a.Label < b.Label || (a.Label == b.Label && a.Row < b.Row);
+      });
+    }
     bool decided = true;
-    for (std::size_t k = 1; k < Sorted.size() && decided; ++k)
+    for (std::size_t k = 1; k < n && decided; ++k)
       decided = labels.Compare(Sorted[k - 1].Label, Sorted[k].Label) < 0;
     if (!decided) {
       byRow();
-      std::sort(Sorted.begin(), Sorted.end(), [&](const SortRow &a, const SortRow &b) {
+      std::sort(sortedBegin, sortedEnd, [&](const SortRow &a, const SortRow &b) {
         const int d = labels.Compare(a.Label, b.Label);
         if (d != 0) return d < 0;
         return CompareKeys(Pending[std::size_t(a.Row)], Pending[std::size_t(b.Row)], input) < 0;
       });
     }
-    for (const SortRow &sorted : Sorted) {
-      const int32_t r = sorted.Row;
+    for (auto sorted = sortedBegin; sorted != sortedEnd; ++sorted) {
+      const int32_t r = sorted->Row;
       const PendingRow &row = Pending[std::size_t(r)];
       if (row.Frequency < INT32_MIN || row.Frequency > INT32_MAX)
         throw CountOverflow(ItemText(row.Item));  // the marker's count always fits
@@ -734,7 +752,7 @@ void RecordWorker::FinishRecord(const RecordInput &input) {
   }
   for (uint32_t slot : UsedSlots) PendingSlots[slot] = -1;
   UsedSlots.clear();
-  Pending.clear();
+  PendingSize = 0;
   record.ItemsEnd = out.Items.size();
   record.RowsEnd = out.Rows.size();
   record.MatchesEnd = out.Matches.size();

@@ -246,6 +246,12 @@ class RecordWorker {
   int32_t UncodedItem(std::string_view w);
   void Tally(int32_t item, int32_t weight);
   void AddRow(int32_t item, int32_t unit, int64_t weight);
+  [[gnu::noinline]] void GrowPending();
+  void PushPending(const PendingRow &row) {
+    if (PendingSize == Pending.size()) [[unlikely]]
+      GrowPending();
+    Pending[PendingSize++] = row;
+  }
   int32_t UnitNumber() const;
   void FinishRecord(const RecordInput &input);
   void AppendKey(std::string &out, const PendingRow &row, const RecordInput &input,
@@ -291,7 +297,10 @@ class RecordWorker {
   int64_t Excluded = 0;
   int64_t Changed = 0;
   std::vector<int32_t> Touched;  // items counted, in order of first appearance
+  // The record's rows are Pending[0 .. PendingSize): the vector only grows, so that adding a row
+  // is a store, with the growth out of the way.
   std::vector<PendingRow> Pending;
+  std::size_t PendingSize = 0;
   std::vector<int32_t> PendingSlots;  // open addressing over Pending, -1 = empty
   std::vector<uint32_t> UsedSlots;
   std::vector<SortRow> Sorted;
