@@ -299,7 +299,8 @@ void RecordWorker::ScanText(std::string &text) {
     // The word, the next one and the one after it are read (the phrase checks look at them).
     if (Next + 2 >= Words.size() && !TextDone) ReadWords();
     if (Next >= Words.size()) break;
-    const ScannedWord word = Words[Next++];
+    // Read in place: Words changes only when SkipWords reads on, after the word's last use.
+    const ScannedWord &word = Words[Next++];
     const std::string_view w = Text.substr(word.Begin, word.Size);
     ++Scanner.State.WordNo;
     ++WordsInRecord;
@@ -597,7 +598,7 @@ const std::string &RecordWorker::ItemText(int32_t item) const {
   return ItemTexts[static_cast<std::size_t>(item)];
 }
 
-void RecordWorker::Tally(int32_t item, int32_t weight) {
+inline void RecordWorker::Tally(int32_t item, int32_t weight) {
   LocalItem &local = Items[static_cast<std::size_t>(item)];
   const bool fresh = local.Stamp != Serial;
   if (fresh) {

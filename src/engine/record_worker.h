@@ -244,7 +244,7 @@ class RecordWorker {
   void RecordWord(std::string_view w, int32_t weight, bool catExcluded, int coded);
   int32_t ItemOf(std::string_view text);
   int32_t UncodedItem(std::string_view w);
-  void Tally(int32_t item, int32_t weight);
+  [[gnu::always_inline]] void Tally(int32_t item, int32_t weight);
   void AddRow(int32_t item, int32_t unit, int64_t weight);
   [[gnu::noinline]] void GrowPending();
   void PushPending(const PendingRow &row) {
