@@ -143,7 +143,7 @@ int32_t RecordWorker::UnitNumber() const {
   }
 }
 
-int32_t RecordWorker::UnitCounter() const {
+inline int32_t RecordWorker::UnitCounter() const {
   const ScannerState &state = Scanner.State;
   switch (P.OccIndicator) {
     case 1:

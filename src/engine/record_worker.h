@@ -232,7 +232,7 @@ class RecordWorker {
   void ScanText(std::string &text);
   void ReadWords();
   void SkipWords(int count);
-  int32_t UnitCounter() const;
+  [[gnu::always_inline]] int32_t UnitCounter() const;
   LookAhead AheadOf(const ScannedWord &word) const;
   uint32_t Number(std::string_view w, uint64_t &hash);
   void Learn(uint32_t number, std::string_view w);
