@@ -241,7 +241,7 @@ bool RecordWorker::PairMayContinue(uint32_t head, uint64_t second, ThirdWord &th
   return ThirdMayFollow(static_cast<uint32_t>(found - SecondHashes.begin()), third);
 }
 
-bool RecordWorker::PhraseMayFollow(uint32_t number, const ScannedWord &word) {
+inline bool RecordWorker::PhraseMayFollow(uint32_t number, const ScannedWord &word) {
   // The next word (Words[Next] when the look-ahead reads what the main scan reads).
   LookAhead ahead;
   ThirdWord third;

@@ -238,7 +238,7 @@ class RecordWorker {
   void Learn(uint32_t number, std::string_view w);
   uint32_t LearnHead(const dict::PatternList &patterns, int group);
   bool PairMayContinue(uint32_t head, uint64_t second, ThirdWord &third);
-  bool PhraseMayFollow(uint32_t number, const ScannedWord &word);
+  [[gnu::always_inline]] bool PhraseMayFollow(uint32_t number, const ScannedWord &word);
   bool ThirdMayFollow(uint32_t set, ThirdWord &third);
   bool CountKnownWord(uint32_t number, std::string_view w);
   void RecordWord(std::string_view w, int32_t weight, bool catExcluded, int coded);
